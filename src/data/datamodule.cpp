@@ -14,6 +14,7 @@ TDM::TDM(Database *db)
       TZ_DS(Druhy), TZ_DS(ZZ_Druhy), TZ_DS(L_Funkce), TZ_DS(OPDruhy), TZ_DS(Typy), TZ_DS(Nosnosti), TZ_DS(Firmy),
       TZ_DS(ListFirmy), TZ_DS(Majitel), TZ_DS(RTech), TZ_DS(PomQ), TZ_DS(PomQ1), TZ_DS(Extend_B), TZ_DS(PomCis),
       TZ_DS(PlanRev), TZ_DS(PlanZZ), TZ_DS(PlanL), TZ_DS(PlanOK), TZ_DS(PlanOP),
+      TZ_DS(Basic_rov), TZ_DS(RovPrehFirmy), TZ_DS(RovPreh), TZ_DS(PREH_REV_DAT), TZ_DS(HistRev),
       m_db(db)
 {
     setupSql();
@@ -37,7 +38,8 @@ QVector<Dataset *> TDM::all()
             &zz_zavady, &zz_P_revize, &zz_revizePopis, &ZZ_HSadaRev, &ZZ_SadaRevize, &PrubehRevOP, &Tisk_rev_op,
             &QSetOP, &QJistS_sloz, &L_Skoleni, &L_Skoleni_Ucast, &L_skolU_Detail, &ZZPrilohy, &RPrilohy, &Prilohy,
             &Druhy, &ZZ_Druhy, &L_Funkce, &OPDruhy, &Typy, &Nosnosti, &Firmy, &ListFirmy, &Majitel, &RTech, &PomQ,
-            &PomQ1, &Extend_B, &PomCis, &PlanRev, &PlanZZ, &PlanL, &PlanOK, &PlanOP};
+            &PomQ1, &Extend_B, &PomCis, &PlanRev, &PlanZZ, &PlanL, &PlanOK, &PlanOP, &Basic_rov, &RovPrehFirmy,
+            &RovPreh, &PREH_REV_DAT, &HistRev};
 }
 
 void TDM::setupSql()
@@ -166,6 +168,61 @@ void TDM::setupSql()
         "and op_basic.firma>=:_firma and OP_basic.firma<=:_firma2", "and op_basic.firma=firmy.pcfir"});
     for (Dataset *p : {&PlanRev, &PlanZZ, &PlanL, &PlanOK, &PlanOP})
         p->setParam("_Datum", QDate::currentDate());
+
+    // the chains of one company with their inspections of one day
+    Basic_rov.setSql(QStringList{"Select * from basic,revize ", "where basic.firma=:_firma and revize.datum=:_datum",
+                                 "and basic.poradi=revize.poradi and basic.druh=revize.druh", "and druh='R'"});
+    Basic_rov.setParam("_firma", 0);
+    Basic_rov.setParam("_datum", QVariant());
+    RovPrehFirmy.setSql(QStringList{"Select PcFir, Firma, PSC", "from firmy"});
+    RovPreh.setSql(QStringList{"Select DRUH,COUNT(DRUH) AS POCET   ", "from  basic", "where firma=:pcfir ", "GROUP BY DRUH"});
+    RovPreh.setMaster(&RovPrehFirmy);
+    // one row per inspection event: day, type, inspector, inspecting company
+    // and kind, for each customer (basic.firma, the field "firma_1")
+    PREH_REV_DAT.setSql(QStringList{
+        "Select distinct revize.datum, revize.typrevize, revize.provedl, revize.firma, revize.druh,basic.firma",
+        "from revize, basic where revize.poradi=basic.poradi and revize.druh=basic.druh ",
+        "and basic.firma>=:firm1  and basic.firma<=:firm2"});
+    // the accessories of the current event: of its customer only, and an
+    // event without an inspector matches the inspections without one
+    HistRev.setSql(QStringList{
+        "Select druh,oznaceni,popis,evid_c,vyr_c,stredisko,vysledek,poznamka1,uzivatel, umisteni1",
+        "from revize  ,basic ",
+        "where datum=:datum and typrevize=:typrevize and coalesce(provedl,'')=coalesce(:provedl,'') ",
+        "and coalesce(firma,'')=coalesce(:firma,'') and druh=:druh", "and basic.firma=:firma_1",
+        "and revize.poradi=basic.poradi and revize.druh=basic.druh",
+        "and basic.firma>=:firm1  and basic.firma<=:firm2", "order by evid_c,druh,oznaceni"});
+    HistRev.setMaster(&PREH_REV_DAT);
+    for (Dataset *d : {&PREH_REV_DAT, &HistRev}) {
+        d->setParam("firm1", 0);
+        d->setParam("firm2", 999);
+    }
+    PREH_REV_DAT.afterOpen = [](Dataset &ds) {
+        static const QList<std::pair<const char *, const char *>> shown = {
+            {"datum", "Datum"}, {"typrevize", "Typ revize"}, {"provedl", "Provedl"}, {"firma", "Firma"}};
+        for (int i = 0; i < ds.fieldCount(); ++i)
+            ds.fieldAt(i)->setVisible(false);
+        int pos = 0;
+        for (const auto &[f, label] : shown)
+            if (Field *fl = ds.findField(QString::fromLatin1(f))) {
+                fl->setVisible(true);
+                fl->setLabel(QString::fromUtf8(label));
+                fl->setPosition(pos++);
+            }
+    };
+    HistRev.afterOpen = [](Dataset &ds) {
+        static const QList<std::pair<const char *, const char *>> shown = {
+            {"oznaceni", "Označení"}, {"popis", "Popis"}, {"evid_c", "Evidenční číslo"}, {"vyr_c", "Výrobní číslo"},
+            {"stredisko", "Středisko"}, {"vysledek", "Výsledek"}, {"poznamka1", nullptr}, {"druh", nullptr},
+            {"uzivatel", nullptr}, {"umisteni1", nullptr}};
+        int pos = 0;
+        for (const auto &[f, label] : shown)
+            if (Field *fl = ds.findField(QString::fromLatin1(f))) {
+                if (label)
+                    fl->setLabel(QString::fromUtf8(label));
+                fl->setPosition(pos++);
+            }
+    };
 
     Basic.setHiddenFields({"UZIVATEL", "MATERIAL", "LANO_PRUM", "LANO_DELKA", "Pujceno", "DAT_POSL_1", "DAT_POSL_3",
                            "PERIODA1", "PERIODA3", "DAT_VYRAZ", "ZAVES", "RETEZ", "SPOJ", "VAZ_HAK", "JINE_ZKRAC", "JINE"});

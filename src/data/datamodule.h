@@ -45,6 +45,9 @@ public:
     Dataset Extend_B, PomCis;
     // Planning queries.
     Dataset PlanRev, PlanZZ, PlanL, PlanOK, PlanOP;
+    // Accessory protocols of a company and day, accessory counts per company,
+    // inspection events and the accessories of the current event.
+    Dataset Basic_rov, RovPrehFirmy, RovPreh, PREH_REV_DAT, HistRev;
 
     // Company range of every list and editing set (1..999 for all companies).
     void setCompanyRange(int from, int to);

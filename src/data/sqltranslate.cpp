@@ -2,6 +2,7 @@
 #include "db.h"
 
 #include <QRegularExpression>
+#include <QSet>
 
 namespace tz::db {
 namespace {
@@ -102,12 +103,120 @@ QString stripDb(const QString &name)
     return name;
 }
 
+bool isWord(const Token &t, const char *w)
+{
+    return t.kind == Tok::Ident && t.text.compare(QLatin1String(w), Qt::CaseInsensitive) == 0;
+}
+
+bool isSignificant(const Token &t) { return t.kind != Tok::Space && t.kind != Tok::Comment; }
+
+// A query over several tables names a column that more than one of them has
+// without its table ("where firma=:firma and druh=:druh" over revize and
+// basic), which the engine refuses as ambiguous. Such a name is given the
+// first table of the "from" list that has the column, the table the text
+// means. Only plain queries are touched: one "select" with one "from" list of
+// tables (optionally with aliases); names in "order by" are left to the
+// engine, which takes them from the result columns first.
+void qualifyAmbiguousColumns(QVector<Token> &toks, const Database &db)
+{
+    QVector<int> sig;
+    for (int i = 0; i < toks.size(); ++i)
+        if (isSignificant(toks[i]))
+            sig << i;
+    if (sig.isEmpty() || !isWord(toks[sig[0]], "select"))
+        return;
+    int fromPos = -1;
+    for (int k = 0; k < sig.size(); ++k) {
+        const Token &t = toks[sig[k]];
+        if (isWord(t, "from") || isWord(t, "select") || isWord(t, "union") || isWord(t, "join")) {
+            if (isWord(t, "select") && k == 0)
+                continue;
+            if (!isWord(t, "from") || fromPos >= 0)
+                return;   // a subquery, union or join: left as written
+            fromPos = k;
+        }
+    }
+    if (fromPos < 0)
+        return;
+    // the "from" list: table [[as] alias], ...
+    struct Source
+    {
+        const TableInfo *table;
+        QString qualifier;
+    };
+    QVector<Source> sources;
+    int k = fromPos + 1;
+    auto clauseEnd = [](const Token &t) {
+        for (const char *w : {"where", "group", "order", "having", "limit"})
+            if (isWord(t, w))
+                return true;
+        return t.kind == Tok::Punct && t.text == QLatin1String(";");
+    };
+    while (k < sig.size() && !clauseEnd(toks[sig[k]])) {
+        const Token &name = toks[sig[k]];
+        if (name.kind != Tok::Ident && name.kind != Tok::Quoted)
+            return;
+        QString tableName = name.text;
+        ++k;
+        // "basic.DB"
+        if (k + 1 < sig.size() && toks[sig[k]].text == QLatin1String(".") && isWord(toks[sig[k + 1]], "db"))
+            k += 2;
+        const TableInfo *ti = db.table(tableName);
+        if (!ti)
+            return;
+        QString qualifier = stripDb(tableName);
+        if (k < sig.size() && isWord(toks[sig[k]], "as"))
+            ++k;
+        if (k < sig.size() && toks[sig[k]].kind == Tok::Ident && !clauseEnd(toks[sig[k]]))
+            qualifier = toks[sig[k++]].text;
+        sources.push_back({ti, qualifier});
+        if (k < sig.size() && toks[sig[k]].text == QLatin1String(","))
+            ++k;
+        else if (k < sig.size() && !clauseEnd(toks[sig[k]]))
+            return;
+    }
+    if (sources.size() < 2)
+        return;
+    const int fromEnd = k;
+    QSet<QString> qualifiers;
+    for (const Source &s : std::as_const(sources))
+        qualifiers.insert(s.qualifier.toLower());
+    bool inOrder = false;
+    for (int n = 1; n < sig.size(); ++n) {
+        if (n >= fromPos && n < fromEnd)
+            continue;
+        Token &t = toks[sig[n]];
+        if (isWord(t, "order") && n + 1 < sig.size() && isWord(toks[sig[n + 1]], "by"))
+            inOrder = true;
+        else if (isWord(t, "limit"))
+            inOrder = false;
+        if (inOrder || t.kind != Tok::Ident || qualifiers.contains(t.text.toLower()))
+            continue;
+        const Token &prev = toks[sig[n - 1]];
+        if (prev.text == QLatin1String(".") || isWord(prev, "as"))
+            continue;
+        if (n + 1 < sig.size() && (toks[sig[n + 1]].text == QLatin1String(".") || toks[sig[n + 1]].text == QLatin1String("(")))
+            continue;
+        const Source *first = nullptr;
+        int having = 0;
+        for (const Source &s : std::as_const(sources))
+            if (s.table->column(t.text)) {
+                if (!first)
+                    first = &s;
+                ++having;
+            }
+        if (having > 1)
+            t.text = first->qualifier + QLatin1Char('.') + t.text;
+    }
+}
+
 } // namespace
 
 TranslatedSql translateSql(const QString &sql, const Database &db)
 {
     const bool pg = db.backend() == Database::Backend::PostgreSQL;
-    const QVector<Token> toks = tokenize(sql);
+    QVector<Token> toks = tokenize(sql);
+    qualifyAmbiguousColumns(toks, db);
     TranslatedSql out;
     QString &t = out.text;
 

@@ -36,7 +36,10 @@ Organisation userOrganisation(tz::db::TDM &dm)
 {
     Organisation o;
     Dataset &m = dm.Majitel;
-    if (!m.isOpen())
+    // read anew: the organisation's logo or name may have changed since
+    if (m.isOpen())
+        m.refresh();
+    else
         m.open();
     if (m.isEmpty())
         return o;
@@ -164,6 +167,44 @@ tz::rep::TSestError CardRun::run(const QImage &picture, const Action &action)
     const tz::rep::TSestError e = action(rep);
     inspections.setMasterSestava(nullptr);
     return e;
+}
+
+CardSeries runListCards(tz::db::TDM &dm, const QString &programFolder, Dataset &list, bool currentOnly,
+                        const CardRun::Action &action)
+{
+    CardSeries series;
+    if (!list.isOpen() || list.isEmpty())
+        return series;
+    const int back = list.recNo();
+    Dataset &item = dm.BasicView;
+    // the accessories as they are stored now
+    if (item.isOpen())
+        item.refresh();
+    else
+        item.open();
+    CardRun card(dm, programFolder);
+    auto one = [&] {
+        const QVariant poradi = list.value(QStringLiteral("PORADI"));
+        if (!item.locate(QStringLiteral("PORADI"), poradi)) {
+            series.problems << QStringLiteral("%1: vázací prostředek již není v evidenci.").arg(poradi.toString());
+            return true;
+        }
+        series.last = card.run(accessoryPicture(item), action);
+        if (series.last == tz::rep::seOK)
+            ++series.done;
+        else if (!card.problem().isEmpty())
+            series.problems << QStringLiteral("%1: %2").arg(text(item, "EVID_C"), card.problem());
+        return series.last != tz::rep::seNeniTiskarna;
+    };
+    if (currentOnly) {
+        one();
+    } else {
+        for (list.first(); !list.eof(); list.next())
+            if (!one())
+                break;
+    }
+    list.moveTo(back);
+    return series;
 }
 
 } // namespace tz::acc

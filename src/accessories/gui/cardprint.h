@@ -20,6 +20,8 @@
 
 #include <functional>
 
+class QWidget;
+
 namespace tz::acc {
 
 // The user organisation (dataset Majitel, table Uzivatel): the organisation
@@ -88,9 +90,27 @@ private:
     QString m_problem;
 };
 
+// The evidence cards of the register list's rows (the main window's list of
+// accessories, its company range, filter and order): the current row only, or
+// every row from the first. Each card is one run of `action` over BasicView
+// standing on the row's accessory, with its own picture and history. A run
+// that finds no printer ends the series: the engine has said so once, and
+// every further card would fail alike. The list returns to its row.
+struct CardSeries
+{
+    int done = 0;            // cards the action ran without error
+    QStringList problems;    // accessories without a card, each with its reason
+    tz::rep::TSestError last = tz::rep::seOK;
+};
+CardSeries runListCards(tz::db::TDM &dm, const QString &programFolder, tz::db::Dataset &list, bool currentOnly,
+                        const CardRun::Action &action);
+
 class TfVazaci;
 // Prints (preview: previews) the evidence card of the accessory the card shows,
 // with the picture shown on it; with the windows (protocolprint.cpp).
 void printEvidenceCard(TfVazaci &card, bool preview);
+// Prints the evidence card of the main window's current accessory, or of every
+// accessory of its list (all); the problems are told at the end.
+void printListCards(QWidget *parent, tz::db::TDM &dm, bool all);
 
 } // namespace tz::acc

@@ -8,6 +8,7 @@
 #include "prompts.h"
 #include "sestava.h"
 
+#include <QApplication>
 #include <QDir>
 
 using tz::db::Dataset;
@@ -66,6 +67,26 @@ void printEvidenceCard(TfVazaci &card, bool preview)
     } catch (const Error &e) {
         tz::gui::showError(&card, e.userText());
     }
+}
+
+void printListCards(QWidget *parent, tz::db::TDM &dm, bool all)
+{
+    CardSeries series;
+    try {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        series = runListCards(dm, QDir::currentPath(), dm.Basic, !all, [](tz::rep::TSestava &rep) {
+            const tz::rep::TSestError e = rep.Print();
+            QApplication::processEvents();
+            return e;
+        });
+        QApplication::restoreOverrideCursor();
+    } catch (const Error &e) {
+        QApplication::restoreOverrideCursor();
+        tz::gui::showError(parent, e.userText());
+        return;
+    }
+    if (!series.problems.isEmpty())
+        tz::gui::warn(parent, QStringLiteral("Tyto karty nebyly vytištěny:\n") + series.problems.join(QLatin1Char('\n')));
 }
 
 } // namespace tz::acc

@@ -1,0 +1,77 @@
+#pragma once
+// Results of many accessories inspected on one day, entered in one table and
+// recorded together: per accessory its last and next dates and one row of its
+// inspection history, each accessory in a write transaction of its own.
+#include "datamodule.h"
+
+#include <QDate>
+#include <QString>
+#include <QVector>
+
+namespace tz::acc {
+
+// One accessory of the table.
+struct MassRow
+{
+    int poradi = 0;
+    QString druh;           // kind letter
+    QString type = QStringLiteral("1"); // "1" regular, "3" thorough (which includes the regular one)
+    QString result = QStringLiteral("Vyhověl");
+    // what the accessory is called in the report of skipped rows
+    QString evidC, popis;
+};
+
+struct MassSkip
+{
+    MassRow row;
+    QString reason;         // Czech, begins with a small letter
+};
+
+struct MassOutcome
+{
+    int inspected = 0;
+    QVector<MassSkip> skipped;
+    // "Zapsáno revizí: n" and a line per skipped accessory with its reason.
+    QString summary() const;
+};
+
+// The results offered for a row, the first one being the default.
+QStringList massResults();
+
+// The rows of a due list (PlanRev): every accessory that passes the list's
+// filter, in its order, with type "1" and the result "Vyhověl".
+QVector<MassRow> rowsOfDueList(tz::db::Dataset &plan);
+
+// How an accessory is named in messages: "evid. č. R-001 (Dvoupramenný)",
+// "pořadové č. 6" when it has no evidence number.
+QString describe(const MassRow &row);
+
+class MassInspection
+{
+public:
+    explicit MassInspection(tz::db::TDM &dm) : m_dm(dm) {}
+
+    // What is wrong with the values common to every row; empty when they are
+    // fine. Labels are those of the window ("Datum revize", "Provedl - Firma",
+    // "Provedl - Jméno").
+    QString dateProblem(const QDate &date) const;
+    QString firmaProblem(const QString &firma) const;
+    QString provedlProblem(const QString &provedl) const;
+
+    // Records the rows in their order. Each accessory is stored in its own
+    // write transaction: the inspection row (date, type, result, who) and the
+    // moved last and next dates, or nothing of it. An accessory that no longer
+    // exists, one with an inspection of that day already, a period below one
+    // month or a next date beyond the year 9999 is skipped with its reason; a
+    // row without its accessory number is ignored. Throws tz::db::Error (with
+    // the problem's text, nothing stored) when the common values are wrong.
+    MassOutcome record(const QVector<MassRow> &rows, const QDate &date, const QString &firma, const QString &provedl);
+
+private:
+    int width(const QString &column) const;
+    QString recordOne(const MassRow &row, const QDate &date, const QString &firma, const QString &provedl);
+
+    tz::db::TDM &m_dm;
+};
+
+} // namespace tz::acc

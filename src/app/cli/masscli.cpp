@@ -1,0 +1,68 @@
+#include "masscli.h"
+
+#include "accessoryrules.h"
+#include "cliargs.h"
+#include "datamodule.h"
+#include "db.h"
+#include "mainstate.h"
+#include "massinspection.h"
+#include "program.h"
+
+namespace tz::app {
+
+const char *const kMassInspectUsage =
+    "  tavozz-cli mass-inspect DIR --date DATUM [--firma N] [--kind DRUH] [--provedl JMÉNO] [--provedl-firma FIRMA]\n"
+    "                                        hromadná revize: každému prostředku plánovacího seznamu\n"
+    "                                        ke dni zapíše jednoletou revizi s výsledkem Vyhověl\n"
+    "                                        (DRUH: R, L, X, S, T nebo J)\n";
+
+int massInspectCli(const QStringList &args, QTextStream &out, QTextStream &)
+{
+    using tz::cli::ArgumentError;
+    using tz::cli::Option;
+    const tz::cli::Arguments a(args, {{"--date", Option::Value, true},
+                                      {"--firma", Option::Value},
+                                      {"--kind", Option::Value},
+                                      {"--provedl", Option::Value},
+                                      {"--provedl-firma", Option::Value}});
+    a.expectPositional(1, 1, {"DIR"});
+    const QDate date = tz::cli::dateArgument(a.value(QStringLiteral("--date")));
+    const int firma = a.has(QStringLiteral("--firma"))
+        ? tz::cli::integerArgument(a.value(QStringLiteral("--firma")), QStringLiteral("Číslo firmy"), 1, 998)
+        : 999;
+    QString kind;
+    if (a.has(QStringLiteral("--kind"))) {
+        kind = a.value(QStringLiteral("--kind")).trimmed().toUpper();
+        if (!tz::acc::kindByLetter(kind))
+            throw ArgumentError(QStringLiteral("Neznámý druh vázacího prostředku: %1 (možné: R, L, X, S, T, J)")
+                                    .arg(a.value(QStringLiteral("--kind"))));
+    }
+    const QString provedl = a.value(QStringLiteral("--provedl")).trimmed();
+    const QString provedlFirma = a.value(QStringLiteral("--provedl-firma")).trimmed();
+
+    tz::db::Database d;
+    openDataPath(d, a.positional(0));
+    tz::db::TDM dm(&d);
+    tz::acc::MassInspection mass(dm);
+    for (const QString &p : {mass.firmaProblem(provedlFirma), mass.provedlProblem(provedl)})
+        if (!p.isEmpty())
+            throw ArgumentError(p);
+
+    // the due list as the planning page shows it for that day
+    dm.setSelectedCompany(firma);
+    MainState st(dm);
+    st.setRegister(MainState::registerNames()[0]);
+    st.setPage(Page::Planning);
+    st.setPlanDate(date);
+    st.refresh();
+    QVector<tz::acc::MassRow> rows = tz::acc::rowsOfDueList(*st.planningList());
+    if (!kind.isEmpty())
+        rows.erase(std::remove_if(rows.begin(), rows.end(), [&kind](const tz::acc::MassRow &r) { return r.druh != kind; }),
+                   rows.end());
+
+    const tz::acc::MassOutcome outcome = mass.record(rows, date, provedlFirma, provedl);
+    out << outcome.summary() << "\n";
+    return 0;
+}
+
+} // namespace tz::app
