@@ -4,6 +4,7 @@
 #include "datamodule.h"
 #include "dates.h"
 #include "equipmentcli.h"
+#include "masscli.h"
 #include "mainstate.h"
 #include "db.h"
 #include "listdocument.h"
@@ -60,9 +61,11 @@ int usage()
              "  tavozz-cli report check|eval ...      sestavy\n"
 #endif
           ;
+    err() << app::kMassInspectUsage;
 #ifdef TAVOZZ_HAVE_REPORTS
     err() << "  tavozz-cli " << app::kReportRunUsage;
     err() << "  tavozz-cli " << app::kCardUsage;
+    err() << "  tavozz-cli " << app::kProtocolsUsage;
 #endif
     err().flush();
     return 2;
@@ -250,7 +253,7 @@ int main(int argc, char **argv)
     // Composing a report measures text with fonts, which needs the graphics
     // layer (without any window).
     const bool graphic = (argc > 2 && qstrcmp(argv[1], "report") == 0 && qstrcmp(argv[2], "run") == 0)
-        || (argc > 1 && qstrcmp(argv[1], "card") == 0);
+        || (argc > 1 && (qstrcmp(argv[1], "card") == 0 || qstrcmp(argv[1], "protocols") == 0));
     if (graphic && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     std::unique_ptr<QCoreApplication> application(graphic ? new QGuiApplication(argc, argv) : new QCoreApplication(argc, argv));
@@ -275,11 +278,15 @@ int main(int argc, char **argv)
             rc = cmdMonthStep(args);
         else if (cmd == QLatin1String("equipment"))
             rc = app::equipmentCli(args, out(), err());
+        else if (cmd == QLatin1String("mass-inspect"))
+            rc = app::massInspectCli(args, out(), err());
 #ifdef TAVOZZ_HAVE_REPORTS
         else if (cmd == QLatin1String("report"))
             rc = cmdReport(args);
         else if (cmd == QLatin1String("card"))
             rc = app::cardCli(args, out(), err());
+        else if (cmd == QLatin1String("protocols"))
+            rc = app::protocolsCli(args, out(), err());
 #endif
         else
             throw ArgumentError(QStringLiteral("Neznámý příkaz: %1").arg(cmd));

@@ -14,6 +14,13 @@
 #ifdef TZ_HAVE_REPORTS
 #include "overviewprint.h"
 #endif
+#ifdef TZ_HAVE_ACCESSORY_WINDOWS
+#include "cardprint.h"
+#include "protocolwindows.h"
+#endif
+#ifdef TZ_HAVE_MASS_INSPECTION
+#include "massinspectionrun.h"
+#endif
 #ifdef TZ_HAVE_EQUIPMENT_WINDOWS
 #include "gui/defectswindow.h"
 #include "gui/numberingwindow.h"
@@ -181,8 +188,15 @@ void TF_Main::buildMenus()
 
     m_partnerMenu = menuBar()->addMenu(QStringLiteral("Rovena"));
     m_partnerMenu->setObjectName(QStringLiteral("MIRovena"));
+#ifdef TZ_HAVE_ACCESSORY_WINDOWS
+    m_partnerMenu->addAction(QStringLiteral("Protokoly"), this, [this] { tz::acc::showProtocolWindow(this, m_dm); })
+        ->setObjectName(QStringLiteral("MIRovProt"));
+    m_partnerMenu->addAction(QStringLiteral("Přehled po firmách"), this, [this] { tz::acc::showPartnerCounts(this, m_dm); })
+        ->setObjectName(QStringLiteral("MIRovPreh"));
+#else
     m_partnerMenu->addAction(QStringLiteral("Protokoly"))->setVisible(false);
     m_partnerMenu->addAction(QStringLiteral("Přehled po firmách"))->setVisible(false);
+#endif
     m_partnerMenuAction = m_partnerMenu->menuAction();
     m_partnerMenuAction->setVisible(false);
 
@@ -194,7 +208,17 @@ void TF_Main::buildMenus()
         a->setVisible(false);
     QAction *overview = fn->addAction(QStringLiteral("Tisk přehledu"), this, &TF_Main::TiskPrehleduClick);
     overview->setObjectName(QStringLiteral("MITiskPrehledu"));
-    fn->addAction(QStringLiteral("Historie Revizí"))->setVisible(false);
+    m_historyAction = fn->addAction(QStringLiteral("Historie Revizí"));
+    m_historyAction->setObjectName(QStringLiteral("MIHistorie"));
+#ifdef TZ_HAVE_ACCESSORY_WINDOWS
+    m_historyAction->setProperty("ready", true);
+    connect(m_historyAction, &QAction::triggered, this, [this] {
+        // the inspections of accessories: shown from their register only
+        if (m_state.registerName() == MainState::registerNames()[0])
+            tz::acc::showInspectionHistory(this, m_dm);
+    });
+#endif
+    m_historyAction->setVisible(false);
 
     QMenu *codes = menuBar()->addMenu(QStringLiteral("Číselníky a nastavení"));
 #ifdef TZ_HAVE_EQUIPMENT_WINDOWS
@@ -321,8 +345,18 @@ QWidget *TF_Main::buildEvidencePage()
     auto *excel = add(makeCommand(QStringLiteral("Seznam do excelu"), QStringLiteral("SeznamExcel")));
     excel->setProperty("ready", true);
     connect(excel, &QPushButton::clicked, this, [this] { SeznamDoExceluClick(false); });
-    add(makeCommand(QStringLiteral("Tisk evid.karty"), QStringLiteral("TiskKarty")));
-    add(makeCommand(QStringLiteral("Tisk karet"), QStringLiteral("TiskKaret"), QStringLiteral("Vytiskne karty všech vybraných prostředků")));
+    auto *karta = add(makeCommand(QStringLiteral("Tisk evid.karty"), QStringLiteral("TiskKarty")));
+    auto *karty = add(makeCommand(QStringLiteral("Tisk karet"), QStringLiteral("TiskKaret"), QStringLiteral("Vytiskne karty všech vybraných prostředků")));
+#ifdef TZ_HAVE_ACCESSORY_WINDOWS
+    for (QPushButton *b : {karta, karty}) {
+        const bool all = b == karty;
+        b->setProperty("ready", true);
+        connect(b, &QPushButton::clicked, this, [this, all] { tz::acc::printListCards(this, m_dm, all); });
+    }
+#else
+    Q_UNUSED(karta);
+    Q_UNUSED(karty);
+#endif
     cmds->addStretch();
     lay->addLayout(cmds);
     m_grid = new QTableView;
@@ -392,7 +426,19 @@ QWidget *TF_Main::buildPlanningPage()
                                   QStringLiteral("Vytisknout seznam vázacích prostředků s prošlým termínem prohlídky")));
     excel->setProperty("ready", true);
     connect(excel, &QPushButton::clicked, this, [this] { SeznamDoExceluClick(true); });
-    add(makeCommand(QStringLiteral("Hromadné revize"), QStringLiteral("HromadneRevize")))->setEnabled(false);
+    {
+        QPushButton *mass = add(makeCommand(QStringLiteral("Hromadné revize"), QStringLiteral("HromadneRevize"),
+                                            QStringLiteral("Zadání výsledků revize všech prostředků seznamu najednou")));
+#ifdef TZ_HAVE_MASS_INSPECTION
+        mass->setProperty("ready", true);
+        connect(mass, &QPushButton::clicked, this, [this] {
+            if (tz::acc::runMassInspection(this, m_dm))
+                RefreshList();
+        });
+#else
+        mass->setEnabled(false);
+#endif
+    }
     add(makeCommand(QStringLiteral("Školení"), QStringLiteral("Skoleni")))->setEnabled(false);
     top->addStretch();
     lay->addLayout(top);
@@ -569,6 +615,8 @@ void TF_Main::updateCommands()
     m_commands.value(QStringLiteral("TiskKaret"))->setVisible(m_state.cardPrintVisible() && ready("TiskKaret"));
     m_commands.value(QStringLiteral("HromadneRevize"))->setVisible(m_state.massInspectionVisible() && ready("HromadneRevize"));
     m_commands.value(QStringLiteral("Skoleni"))->setVisible(m_state.trainingVisible() && ready("Skoleni"));
+    m_historyAction->setVisible(m_historyAction->property("ready").toBool()
+                                && m_state.registerName() == MainState::registerNames()[0]);
     m_count->setText(QStringLiteral("Počet záznamů: %1").arg(m_state.recordCount()));
 }
 

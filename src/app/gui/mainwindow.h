@@ -123,6 +123,7 @@ private:
     QHash<QString, QPushButton *> m_commands;
     QMenu *m_partnerMenu = nullptr;
     QAction *m_partnerMenuAction = nullptr;
+    QAction *m_historyAction = nullptr;   // "Historie Revizí", accessories only
     QPointer<QSystemTrayIcon> m_tray;
     bool m_syncing = false;
     bool m_toldNoPictures = false; // the missing picture library was reported
