@@ -115,8 +115,9 @@ bool isSignificant(const Token &t) { return t.kind != Tok::Space && t.kind != To
 // basic), which the engine refuses as ambiguous. Such a name is given the
 // first table of the "from" list that has the column, the table the text
 // means. Only plain queries are touched: one "select" with one "from" list of
-// tables (optionally with aliases); names in "order by" are left to the
-// engine, which takes them from the result columns first.
+// tables (optionally with aliases). In "order by" a name given to a result
+// column with "as" stays as it is; the engine matches only such names to the
+// result columns, so any other shared column is qualified there too.
 void qualifyAmbiguousColumns(QVector<Token> &toks, const Database &db)
 {
     QVector<int> sig;
@@ -181,6 +182,11 @@ void qualifyAmbiguousColumns(QVector<Token> &toks, const Database &db)
     QSet<QString> qualifiers;
     for (const Source &s : std::as_const(sources))
         qualifiers.insert(s.qualifier.toLower());
+    // names the select list gives its columns
+    QSet<QString> aliases;
+    for (int n = 1; n + 1 < fromPos; ++n)
+        if (isWord(toks[sig[n]], "as"))
+            aliases.insert(toks[sig[n + 1]].text.toLower());
     bool inOrder = false;
     for (int n = 1; n < sig.size(); ++n) {
         if (n >= fromPos && n < fromEnd)
@@ -190,7 +196,7 @@ void qualifyAmbiguousColumns(QVector<Token> &toks, const Database &db)
             inOrder = true;
         else if (isWord(t, "limit"))
             inOrder = false;
-        if (inOrder || t.kind != Tok::Ident || qualifiers.contains(t.text.toLower()))
+        if (t.kind != Tok::Ident || qualifiers.contains(t.text.toLower()) || (inOrder && aliases.contains(t.text.toLower())))
             continue;
         const Token &prev = toks[sig[n - 1]];
         if (prev.text == QLatin1String(".") || isWord(prev, "as"))

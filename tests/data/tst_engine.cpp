@@ -51,6 +51,14 @@ private Q_SLOTS:
         QTest::newRow("max on empty table") << "select max(id) from prilohy" << "";
         QTest::newRow("max") << "Select max(poradi) as maximum from Basic" << "3";
         QTest::newRow("quoted column names stay columns") << "select \"PORADI\" from basic where \"DRUH\" = \"L\"" << "2";
+        // a column both joined tables have, named without its table: the
+        // first table of the "from" list that has it
+        QTest::newRow("shared column in where") << "select poradi from basic, firmy where firma=pcfir and pcfir=2" << "3";
+        QTest::newRow("shared column in select and order by")
+            << "select druh, poradi from basic, druhy where basic.druh=druhy.druh order by druh, poradi" << "L,2|R,1|R,3";
+        QTest::newRow("result name in order by")
+            << "select basic.druh as d, poradi from basic, druhy where basic.druh=druhy.druh order by d desc, poradi"
+            << "R,1|R,3|L,2";
         QTest::newRow("typy of kind O in double quotes") << "select count(*) from typy where druh=\"O\"" << "5";
     }
     void sqlConstructs()
