@@ -174,6 +174,22 @@ void TDM::setupSql()
                                  "and basic.poradi=revize.poradi and basic.druh=revize.druh", "and druh='R'"});
     Basic_rov.setParam("_firma", 0);
     Basic_rov.setParam("_datum", QVariant());
+    // the protocol window shows what tells the chains and their inspections apart
+    Basic_rov.afterOpen = [](Dataset &ds) {
+        static const QList<std::pair<const char *, const char *>> shown = {
+            {"EVID_C", "Evid. číslo"}, {"OZNACENI", "Označení"}, {"POPIS", "Popis"},     {"VYR_C", "Výr. číslo"},
+            {"JAK_TRIDA", "Třída"},    {"TYPREVIZE", "Typ revize"}, {"VYSLEDEK", "Výsledek"}, {"PROVEDL", "Provedl"},
+            {"Firma_1", "Provedla firma"}, {"CenaRev", "Cena"}};
+        for (int i = 0; i < ds.fieldCount(); ++i)
+            ds.fieldAt(i)->setVisible(false);
+        int pos = 0;
+        for (const auto &[f, label] : shown)
+            if (Field *fl = ds.findField(QString::fromLatin1(f))) {
+                fl->setVisible(true);
+                fl->setLabel(QString::fromUtf8(label));
+                fl->setPosition(pos++);
+            }
+    };
     RovPrehFirmy.setSql(QStringList{"Select PcFir, Firma, PSC", "from firmy"});
     RovPreh.setSql(QStringList{"Select DRUH,COUNT(DRUH) AS POCET   ", "from  basic", "where firma=:pcfir ", "GROUP BY DRUH"});
     RovPreh.setMaster(&RovPrehFirmy);

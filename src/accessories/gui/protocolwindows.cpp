@@ -203,8 +203,15 @@ TFTiskProt::TFTiskProt(tz::db::TDM &dm, QWidget *parent) : QDialog(parent), m_dm
     connect(m_dates, &QListWidget::itemActivated, this, [this](QListWidgetItem *it) { LBDatumDblClick(m_dates->row(it)); });
 
     m_companies = protocolCompanies(dm);
+    QHash<QString, int> names;
+    for (const CompanyEntry &c : std::as_const(m_companies))
+        ++names[c.name];
     for (const CompanyEntry &c : std::as_const(m_companies)) {
-        auto *it = new QListWidgetItem(c.name.isEmpty() ? QStringLiteral("(firma č. %1)").arg(c.pcfir) : c.name);
+        // a name that two companies share carries the company's number
+        const QString shown = c.name.isEmpty() ? QStringLiteral("(firma č. %1)").arg(c.pcfir)
+            : names.value(c.name) > 1          ? QStringLiteral("%1 (č. %2)").arg(c.name).arg(c.pcfir)
+                                               : c.name;
+        auto *it = new QListWidgetItem(shown);
         it->setToolTip(QStringLiteral("Firma č. %1").arg(c.pcfir));
         m_firmy->addItem(it);
     }
@@ -212,7 +219,7 @@ TFTiskProt::TFTiskProt(tz::db::TDM &dm, QWidget *parent) : QDialog(parent), m_dm
     dm.Basic_rov.close();
     m_model->setDataset(&dm.Basic_rov);
     followRows(m_grid, dm.Basic_rov, [this] { showPicture(); });
-    resize(1000, 560);
+    resize(1160, 560);
 }
 
 QPushButton *TFTiskProt::button(const QString &name) const
@@ -256,6 +263,7 @@ void TFTiskProt::LBDatumDblClick(int index)
         return;
     }
     m_day = m_days[index];
+    m_model->reloadColumns();
     selectFirstRow(m_grid);
     showPicture();
 }
