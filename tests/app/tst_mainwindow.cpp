@@ -254,6 +254,44 @@ private Q_SLOTS:
         }
     }
 
+    // The partner menu in partner mode, "Historie Revizí" on the accessory
+    // register only, each opening its window.
+    void protocolAndHistoryMenus()
+    {
+        {
+            QFile f(m_tmp->filePath("tavozz.ini"));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(encode("[Set]\r\nskupina=Vázací prostředky\r\nrovena=1\r\n"));
+        }
+        auto w = start(QString(), [](TFSelFirma *d) { openCompany(d, 1); });
+        QVERIFY(w->partnerMenu()->menuAction()->isVisible());
+        QAction *protocols = w->findChild<QAction *>("MIRovProt");
+        QAction *counts = w->findChild<QAction *>("MIRovPreh");
+        QAction *history = w->findChild<QAction *>("MIHistorie");
+        QVERIFY(protocols && counts && history);
+        QVERIFY(protocols->isVisible() && counts->isVisible() && history->isVisible());
+        QStringList opened;
+        auto closeNext = [&] {
+            whenModal<QDialog>([&opened](QDialog *d) {
+                opened << d->objectName() + ": " + d->windowTitle();
+                d->done(0);
+            });
+        };
+        closeNext();
+        protocols->trigger();
+        closeNext();
+        counts->trigger();
+        closeNext();
+        history->trigger();
+        QCOMPARE(opened, (QStringList{"TFTiskProt: Tisk revizních protokolů",
+                                      "TFRovPreh: Přehled vázacích prostředků po firmách",
+                                      "TFPrehRev: Přehled provedených revizí"}));
+        w->SBRegisterClick(2);
+        QVERIFY(!history->isVisible());
+        w->SBRegisterClick(1);
+        QVERIFY(history->isVisible());
+    }
+
     void noMenuItemIsDisabledForEver()
     {
         auto w = start("Vázací prostředky", [](TFSelFirma *d) { openCompany(d, 1); });
