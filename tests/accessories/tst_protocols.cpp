@@ -426,6 +426,29 @@ private Q_SLOTS:
             const int expected = day == QDate(2026, 5, 5) && typ == "1" ? 2 : 1;
             QCOMPARE(w.historyGrid()->model()->rowCount(), expected);
         }
+        // the printed overview of the regular event of 5.5.2026
+        for (int r = 0; r < events; ++r) {
+            w.eventGrid()->setCurrentIndex(w.eventGrid()->model()->index(r, 0));
+            if (m_dm->PREH_REV_DAT.value("datum").toDate() == QDate(2026, 5, 5)
+                && m_dm->PREH_REV_DAT.value("typrevize").toString() == "1")
+                break;
+        }
+        QString printed;
+        rep::OutputBackend backend;
+        backend.preview = [&](rep::TSestava &r) {
+            const QString out = path("overview.pdf");
+            r.exportPages("pdf", out, {1, 9999});
+            printed = pdfText(out);
+            return rep::seOK;
+        };
+        const rep::OutputBackend before = rep::outputBackend();
+        rep::setOutputBackend(backend);
+        w.findChild<QPushButton *>("TiskPrehledu")->click();
+        rep::setOutputBackend(before);
+        QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join('\n')));
+        for (const char *t : {"5.5.2026", "Jan Zkoušek", "N-41", "N-43", "Stavby Novák"})
+            QVERIFY2(printed.contains(QString::fromUtf8(t)), qPrintable(QString::fromUtf8(t) + " not in: " + printed));
+        QVERIFY2(!printed.contains("N-42") && !printed.contains("N-51"), qPrintable(printed));
     }
 
     // Screenshots of the protocol window and a protocol in the preview, for
