@@ -65,7 +65,7 @@ create table extend_b (
 
 create table prilohy (
   ID INTEGER not null primary key, DATUM DATE, x INTEGER, y INTEGER, r INTEGER,
-  Popis STRING(255), CESTA STRING(255), jmeno STRING(255), ZALOHA BLOB
+  Popis STRING(255), CESTA STRING(1024), jmeno STRING(255), ZALOHA BLOB
 );
 
 create table RTech (

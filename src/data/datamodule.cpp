@@ -14,7 +14,8 @@ TDM::TDM(Database *db)
       TZ_DS(Druhy), TZ_DS(ZZ_Druhy), TZ_DS(L_Funkce), TZ_DS(OPDruhy), TZ_DS(Typy), TZ_DS(Nosnosti), TZ_DS(Firmy),
       TZ_DS(ListFirmy), TZ_DS(Majitel), TZ_DS(RTech), TZ_DS(PomQ), TZ_DS(PomQ1), TZ_DS(Extend_B), TZ_DS(PomCis),
       TZ_DS(PlanRev), TZ_DS(PlanZZ), TZ_DS(PlanL), TZ_DS(PlanOK), TZ_DS(PlanOP),
-      TZ_DS(Basic_rov), TZ_DS(RovPrehFirmy), TZ_DS(RovPreh), TZ_DS(PREH_REV_DAT), TZ_DS(HistRev),
+      TZ_DS(Basic_rov), TZ_DS(RovPrehFirmy), TZ_DS(RovPreh), TZ_DS(PREH_REV_DAT), TZ_DS(HistRev), TZ_DS(t_zz_revize),
+      TZ_DS(t_zz_p_revize), TZ_DS(t_zz_zavady),
       m_db(db)
 {
     setupSql();
@@ -39,7 +40,7 @@ QVector<Dataset *> TDM::all()
             &QSetOP, &QJistS_sloz, &L_Skoleni, &L_Skoleni_Ucast, &L_skolU_Detail, &ZZPrilohy, &RPrilohy, &Prilohy,
             &Druhy, &ZZ_Druhy, &L_Funkce, &OPDruhy, &Typy, &Nosnosti, &Firmy, &ListFirmy, &Majitel, &RTech, &PomQ,
             &PomQ1, &Extend_B, &PomCis, &PlanRev, &PlanZZ, &PlanL, &PlanOK, &PlanOP, &Basic_rov, &RovPrehFirmy,
-            &RovPreh, &PREH_REV_DAT, &HistRev};
+            &RovPreh, &PREH_REV_DAT, &HistRev, &t_zz_revize, &t_zz_p_revize, &t_zz_zavady};
 }
 
 void TDM::setupSql()
@@ -174,6 +175,23 @@ void TDM::setupSql()
                                  "and basic.poradi=revize.poradi and basic.druh=revize.druh", "and druh='R'"});
     Basic_rov.setParam("_firma", 0);
     Basic_rov.setParam("_datum", QVariant());
+    // one inspection by its key (the item by the inspection's Poradi)
+    t_zz_revize.setSql(QStringList{
+        "SELECT D.Poradi, D.Datum, D.Typ, D.Polozky, D.Zavady, D.Zpusobile, D.Body1, D.Body2, D.Bezpprace, D.Provedl, "
+        "D.Poznamka, D.CisZapisu, D.Platnost, D.Tisk1, D.Tisk2, D.Tisk3, D.stavPOP,",
+        "D1.Firma,D1.Druh, D1.Evid_C, D1.Invent_C, D1.Vyr_C, D1.Skupina, D1.Druh_Pohonu, D1.SPZ, D1.Provoz, "
+        "D1.Prov_Skup_Zar, D1.Vyrobce, D1.Dodavatel, D1.Umisteni1,",
+        " D1.Umisteni2, D1.Rok_vyroby, D1.Rozpeti, D1.Zakl_nosnost, D1.Oznaceni, D1.Ovladani, D1.Udrzba, D1.RevTechnik, "
+        "D1.ProvTechnik, D1.PoverOsoba , D1.Max_nosnost, D1.Vyska_Zdvihu,",
+        "D.CisZapisuNum,D.CisZapisu2,D1.provozovatel,d1.typ_zar,",
+        "d1.Typ_j, d1.pocetkladkostroju, d1.kl1_typ, d1.kl1_oznaceni, d1.kl1_vyrobce, d1.kl1_rv, d1.kl1_vyr_c, D.iD",
+        "FROM zz_revize D, zz_basic D1", "WHERE", "D1.Poradi = D.Poradi", "And D.iD=:id"});
+    t_zz_revize.setParam("id", 0);
+    t_zz_p_revize.setSql(QStringList{"select * from zz_polozkyrev,zz_cis_Revize where zz_polozkyrev.polozka= zz_cis_Revize.Polozka",
+                                     "and revize=:polozky", "order by length(oznaceni), oznaceni"});
+    t_zz_p_revize.setParam("polozky", QVariant());
+    t_zz_zavady.setSql("Select * from zz_zavady where id=:zavady order by pc");
+    t_zz_zavady.setParam("zavady", QVariant());
     // the protocol window shows what tells the chains and their inspections apart
     Basic_rov.afterOpen = [](Dataset &ds) {
         static const QList<std::pair<const char *, const char *>> shown = {
@@ -535,6 +553,51 @@ void TDM::setupHooks()
     });
     zz_revize.addCalcField("zapis", FieldType::String, 50, [](const RowView &r) {
         return QVariant(protocolNumber(r.value("CisZapisu"), r.value("CisZapisuNum"), r.value("CisZapisu2")));
+    });
+    // the printed record: the numbers and words the paper shows
+    t_zz_revize.addCalcField("zapis", FieldType::String, 50, [](const RowView &r) {
+        return QVariant(protocolNumber(r.value("CisZapisu"), r.value("CisZapisuNum"), r.value("CisZapisu2")));
+    });
+    t_zz_revize.addCalcField("Typ_look", FieldType::String, 20, [](const RowView &r) {
+        const QString n = inspectionKindName(r.value("Typ").toString());
+        return n.isEmpty() ? QVariant() : QVariant(n);
+    });
+    t_zz_revize.addCalcField("Zpusobile_text", FieldType::String, 4, [](const RowView &r) -> QVariant {
+        const QVariant v = r.value("Zpusobile");
+        return v.isNull() ? QVariant() : QVariant(v.toBool() ? QStringLiteral("je") : QStringLiteral("není"));
+    });
+    t_zz_revize.addCalcField("Bezpprace_text", FieldType::String, 4, [](const RowView &r) -> QVariant {
+        const QVariant v = r.value("Bezpprace");
+        return v.isNull() ? QVariant() : QVariant(v.toBool() ? QStringLiteral("má") : QStringLiteral("nemá"));
+    });
+    for (const char *flag : {"Tisk1", "Tisk2", "Tisk3"})
+        t_zz_revize.addCalcField(QString::fromLatin1(flag) + QStringLiteral("_ano"), FieldType::String, 3,
+                                 [f = QString::fromLatin1(flag)](const RowView &r) -> QVariant {
+                                     return r.value(f).toBool() ? QStringLiteral("ano") : QString();
+                                 });
+    t_zz_p_revize.addCalcField("DlouhyPopis", FieldType::String, 400, [](const RowView &r) {
+        return QVariant(r.value("Popis").toString() + QString(9, QLatin1Char(' ')) + r.value("Doplneni").toString()
+                        + QString(4, QLatin1Char(' ')) + r.value("Cislo").toString());
+    });
+    // the row's answer as printed: "vyhovuje"/"nevyhovuje" for a confirmed
+    // condition, nothing for a text item
+    t_zz_p_revize.addCalcField("Vysledek_text", FieldType::String, 10, [](const RowView &r) -> QVariant {
+        if (!r.value("Potvrzovat").toBool() || r.value("TEXT_1").toInt() == 1)
+            return {};
+        const QVariant v = r.value("Vysledek");
+        if (v.isNull())
+            return {};
+        return v.toBool() ? QStringLiteral("vyhovuje") : QStringLiteral("nevyhovuje");
+    });
+    // the entered value with the text before it ("průměr lana (mm): 16")
+    t_zz_p_revize.addCalcField("Hodnota", FieldType::String, 130, [](const RowView &r) -> QVariant {
+        if (r.value("CISLO_1").toInt() != 1)
+            return {};
+        const QString value = r.value("Cislo").toString().trimmed();
+        if (value.isEmpty())
+            return {};
+        const QString before = r.value("Doplneni").toString().trimmed();
+        return before.isEmpty() ? value : before + QLatin1Char(' ') + value;
     });
     zz_zavady.onNewRecord = [this](Dataset &d) {
         const QVariant id = zz_revize.field("Zavady")->value();

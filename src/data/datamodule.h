@@ -48,6 +48,10 @@ public:
     // Accessory protocols of a company and day, accessory counts per company,
     // inspection events and the accessories of the current event.
     Dataset Basic_rov, RovPrehFirmy, RovPreh, PREH_REV_DAT, HistRev;
+    // The printed record of one equipment inspection: the inspection with its
+    // item (by the inspection's iD), its checklist with the catalogue texts,
+    // its defects.
+    Dataset t_zz_revize, t_zz_p_revize, t_zz_zavady;
 
     // Company range of every list and editing set (1..999 for all companies).
     void setCompanyRange(int from, int to);

@@ -1,4 +1,7 @@
 #include "dataset.h"
+
+#include <QCollator>
+#include <QLocale>
 #include "fieldcaptions.h"
 #include "dates.h"
 #include "sqltranslate.h"
@@ -319,6 +322,7 @@ void Dataset::open()
     fetchMore(64);
     m_cur = m_view.empty() ? -1 : 0;
     m_eof = m_bof = m_view.empty();
+    bool rebuilt = false;
     if (m_filtered && !m_filterText.isEmpty()) {
         try {
             m_filter = Filter::compile(m_filterText, [this](const QString &n) {
@@ -326,9 +330,17 @@ void Dataset::open()
                 return f ? f->column() : -1;
             }, [this](int c) { return m_fields[size_t(c)]->type(); });
             rebuildView();
+            rebuilt = true;
         } catch (const Error &) {
             m_filter = Filter();
         }
+    }
+    // a chosen order holds over reopening
+    if (!rebuilt && !m_sortFields.isEmpty())
+        rebuildView();
+    if (!m_sortFields.isEmpty() || rebuilt) {
+        m_cur = m_view.empty() ? -1 : 0;
+        m_eof = m_bof = m_view.empty();
     }
     Q_EMIT opened();
     Q_EMIT rowsReset();
@@ -603,9 +615,64 @@ void Dataset::rebuildView()
     for (int i = 0; i < int(m_rows.size()); ++i)
         if (acceptsRow(i))
             m_view.push_back(i);
+    if (!m_sortFields.isEmpty()) {
+        while (fetchOne()) {
+        }
+        sortView();
+        return;
+    }
     if (!m_allFetched && m_view.size() < 64)
         while (m_view.size() < 64 && fetchOne()) {
         }
+}
+
+void Dataset::sortView()
+{
+    QVector<std::pair<int, FieldType>> keys;
+    for (const QString &name : std::as_const(m_sortFields))
+        if (const Field *f = findField(name))
+            keys.push_back({f->column(), f->type()});
+    if (keys.isEmpty())
+        return;
+    QCollator czech{QLocale(QLocale::Czech, QLocale::CzechRepublic)};
+    czech.setCaseSensitivity(Qt::CaseInsensitive);
+    czech.setNumericMode(true);
+    auto less = [&](int a, int b) {
+        for (const auto &[column, type] : keys) {
+            const QVariant va = storeValue(a, column), vb = storeValue(b, column);
+            const bool na = va.isNull() || (va.typeId() == QMetaType::QString && va.toString().trimmed().isEmpty());
+            const bool nb = vb.isNull() || (vb.typeId() == QMetaType::QString && vb.toString().trimmed().isEmpty());
+            if (na || nb) {
+                if (na != nb)
+                    return na;
+                continue;
+            }
+            int c = 0;
+            if (type == FieldType::String || type == FieldType::Memo)
+                c = czech.compare(va.toString().trimmed(), vb.toString().trimmed());
+            else
+                c = compareValues(va, vb, type);
+            if (c != 0)
+                return c < 0;
+        }
+        return false;
+    };
+    std::stable_sort(m_view.begin(), m_view.end(), less);
+}
+
+void Dataset::setSortFields(const QStringList &fields)
+{
+    if (fields == m_sortFields)
+        return;
+    m_sortFields = fields;
+    if (!isOpen())
+        return;
+    checkBrowse();
+    rebuildView();
+    m_cur = m_view.empty() ? -1 : 0;
+    m_eof = m_bof = m_view.empty();
+    Q_EMIT rowsReset();
+    Q_EMIT scrolled();
 }
 
 void Dataset::setFilter(const QString &text)

@@ -170,6 +170,13 @@ public:
     void setFiltered(bool on);
     bool isFiltered() const { return m_filtered; }
 
+    // Order of the rows by fields (the first, then the next for equal values),
+    // texts by the Czech alphabet without regard to case, empty values first;
+    // kept when the dataset is opened again. Unknown names are left out; an
+    // empty list restores the query's own order. Reads every row.
+    void setSortFields(const QStringList &fields);
+    QStringList sortFields() const { return m_sortFields; }
+
     // Editing.
     State state() const { return m_state; }
     bool isEditing() const { return m_state == State::Edit || m_state == State::Insert; }
@@ -216,6 +223,7 @@ private:
     void ensureRow(int row);
     void buildFields(const class QSqlRecord &rec);
     void rebuildView();
+    void sortView();
     bool acceptsRow(int storeIndex) const;
     QVariant storeValue(int storeIndex, int column) const;
     QVariant calcValue(int column, const QVector<QVariant> &row) const;
@@ -252,6 +260,7 @@ private:
     QVector<QVariant> m_buffer;   // edit or insert buffer (stored columns)
     QVector<QVariant> m_original; // row before editing
 
+    QStringList m_sortFields;
     QString m_filterText;
     bool m_filtered = false;
     Filter m_filter;

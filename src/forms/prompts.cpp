@@ -1,6 +1,8 @@
 #include "prompts.h"
 
 #include <QCoreApplication>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
@@ -23,6 +25,22 @@ Prompts &prompts()
             QMessageBox box(kind == 2 ? QMessageBox::Critical : kind == 1 ? QMessageBox::Warning : QMessageBox::Information,
                             caption, text, QMessageBox::Ok, parent);
             box.exec();
+        },
+        [](QWidget *parent, const QString &caption, const QString &label, const QString &value,
+           int maxLength) -> std::optional<QString> {
+            QInputDialog dlg(parent);
+            dlg.setWindowTitle(caption);
+            dlg.setLabelText(label);
+            dlg.setInputMode(QInputDialog::TextInput);
+            dlg.setTextValue(value);
+            dlg.setOkButtonText(QStringLiteral("OK"));
+            dlg.setCancelButtonText(QStringLiteral("Zrušit"));
+            if (maxLength > 0)
+                if (auto *edit = dlg.findChild<QLineEdit *>())
+                    edit->setMaxLength(maxLength);
+            if (dlg.exec() != QDialog::Accepted)
+                return std::nullopt;
+            return dlg.textValue();
         }};
     return p;
 }
@@ -50,6 +68,12 @@ void warn(QWidget *parent, const QString &text, const QString &caption)
 void showError(QWidget *parent, const QString &text, const QString &caption)
 {
     prompts().message(parent, text, caption, 2);
+}
+
+std::optional<QString> askText(QWidget *parent, const QString &caption, const QString &label, const QString &value,
+                               int maxLength)
+{
+    return prompts().text(parent, caption, label, value, maxLength);
 }
 
 } // namespace tz::gui

@@ -2,6 +2,7 @@
 // Message boxes of the program, in one place, so that tests can answer them.
 #include <QString>
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -13,6 +14,11 @@ struct Prompts
     std::function<bool(QWidget *, const QString &text, const QString &caption, bool warning)> question;
     // Information, warning and error boxes.
     std::function<void(QWidget *, const QString &text, const QString &caption, int kind)> message;
+    // A line of text asked for under `label`, starting with `value`; nullopt
+    // when cancelled. `maxLength` 0 limits nothing.
+    std::function<std::optional<QString>(QWidget *, const QString &caption, const QString &label, const QString &value,
+                                         int maxLength)>
+        text;
 };
 
 Prompts &prompts();
@@ -22,6 +28,9 @@ bool askWarning(QWidget *parent, const QString &text, const QString &caption = Q
 void inform(QWidget *parent, const QString &text, const QString &caption = QStringLiteral("Informace"));
 void warn(QWidget *parent, const QString &text, const QString &caption = QStringLiteral("Upozornění"));
 void showError(QWidget *parent, const QString &text, const QString &caption = QStringLiteral("Chyba"));
+// Asks for a line of text; nullopt when cancelled.
+std::optional<QString> askText(QWidget *parent, const QString &caption, const QString &label, const QString &value = {},
+                               int maxLength = 0);
 
 } // namespace tz::gui
 

@@ -5,12 +5,15 @@
 #include "fieldcaptions.h"
 #include "companydialogs.h"
 #include "datadir.h"
+#include "exchangecommands.h"
+#include "listtoolsdialogs.h"
 #include "mainwindow.h"
 #include "inifile.h"
 #include "guitest.h"
 #include "prompts.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -290,6 +293,96 @@ private Q_SLOTS:
         QVERIFY(!history->isVisible());
         w->SBRegisterClick(1);
         QVERIFY(history->isVisible());
+    }
+
+    // "Úprava revizních protokolů" opens the protocol templates window modally.
+    void templatesMenuItem()
+    {
+        auto w = start("Vázací prostředky", [](TFSelFirma *d) { openCompany(d, 1); });
+        QAction *item = w->findChild<QAction *>("Reviznprotokoly1");
+        QVERIFY(item);
+        QVERIFY(item->isVisible() && item->isEnabled());
+        QString opened;
+        whenModal<QDialog>([&opened](QDialog *d) {
+            opened = d->objectName() + ": " + d->windowTitle();
+            d->done(0);
+        });
+        item->trigger();
+        QCOMPARE(opened, QStringLiteral("TFProtokoly: Editace revizních  protokolů"));
+    }
+
+    // "Export" writes the shown list, "Import" reads it back: the questions
+    // answered No add the accessories anew, and the list shows them.
+    void exportAndImportFromTheMenu()
+    {
+        auto w = start("Vázací prostředky", [](TFSelFirma *d) { openCompany(d, 1); });
+        const QString file = m_tmp->filePath("vymena.kdx");
+        QStringList offered;
+        tz::app::exchangeFileChooser() = [&](QWidget *, bool save, const QString &proposed) {
+            offered << QStringLiteral("%1 %2").arg(save ? "save" : "open", QFileInfo(proposed).fileName());
+            return file;
+        };
+        w->findChild<QAction *>("MIExport")->trigger();
+        QVERIFY(QFile::exists(file));
+        QCOMPARE(m_messages.size(), 1);
+        QVERIFY2(m_messages[0].startsWith("Export dokončen"), qPrintable(m_messages[0]));
+        m_answers = {false, false, false};
+        w->findChild<QAction *>("MIImport")->trigger();
+        tz::app::exchangeFileChooser() = nullptr;
+        QCOMPARE(offered, (QStringList{"save expzz.kdx", "open expzz.kdx"}));
+        QCOMPARE(m_questions.size(), 3);
+        QVERIFY2(m_messages.last().startsWith("Import dokončen."), qPrintable(m_messages.last()));
+        QCOMPARE(w->statusCount()->text(), QStringLiteral("Počet záznamů: 6"));
+    }
+
+    // "Výběr" narrows the list by the selected column, "Zrušit výběr" shows
+    // it whole again, "Třídit" orders it, "Hledat" and "Hledat další" walk
+    // through the matches and say when there is none.
+    void selectSortAndFind()
+    {
+        auto w = start("Vázací prostředky", [](TFSelFirma *d) { openCompany(d, 1); });
+        QTableView *grid = w->evidenceGrid();
+        auto *model = static_cast<tz::gui::DatasetModel *>(grid->model());
+        const int delka = model->columnOf("DELKA");
+        const int evid = model->columnOf("EVID_C");
+        QVERIFY(delka >= 0 && evid >= 0);
+        grid->setCurrentIndex(model->index(0, delka));
+        whenModal<tz::app::TFFiltr>([](tz::app::TFFiltr *d) {
+            d->relation1()->setCurrentText(">");
+            d->value1()->setText("2,5");
+            d->findChild<QPushButton *>("OkBtn")->click();
+        });
+        w->findChild<QAction *>("Vyber")->trigger();
+        QCOMPARE(model->rowCount(), 2);   // R-002 (3 m) and L-014 (4 m)
+        w->findChild<QAction *>("ZrusitVyber")->trigger();
+        QCOMPARE(model->rowCount(), 3);
+
+        // "Hledat další" waits for a search
+        QVERIFY(!w->findChild<QAction *>("HledatDalsi")->isEnabled());
+        whenModal<tz::app::TFTridit>([](tz::app::TFTridit *d) {
+            d->box(0)->setCurrentText(tz::db::fieldCaption("EVID_C"));
+            d->findChild<QPushButton *>("OkBtn")->click();
+        });
+        w->findChild<QAction *>("MITridit")->trigger();
+        QStringList order;
+        for (int r = 0; r < model->rowCount(); ++r)
+            order << model->index(r, evid).data().toString();
+        QCOMPARE(order, (QStringList{"L-014", "R-001", "R-002"}));
+
+        grid->setCurrentIndex(model->index(0, evid));
+        whenModal<tz::app::TFHledat>([](tz::app::TFHledat *d) {
+            d->text()->setText("r-0");
+            d->findChild<QPushButton *>("OkBtn")->click();
+        });
+        w->findChild<QAction *>("MIHledat")->trigger();
+        QCOMPARE(grid->currentIndex().row(), 1);
+        QVERIFY(w->findChild<QAction *>("HledatDalsi")->isEnabled());
+        w->findChild<QAction *>("MIHledatDalsi")->trigger();
+        QCOMPARE(grid->currentIndex().row(), 2);
+        m_messages.clear();
+        w->findChild<QAction *>("MIHledatDalsi")->trigger();
+        QCOMPARE(m_messages, QStringList{"Nenalezena hodnota r-0"});
+        QCOMPARE(grid->currentIndex().row(), 2);
     }
 
     void noMenuItemIsDisabledForEver()

@@ -263,10 +263,13 @@ private Q_SLOTS:
         QCOMPARE(card->shownHoistBlockCount(), hoists);
         if (hoists > 0)
             QCOMPARE(card->labelOf("Kl1_Oznaceni")->text(), hoistLabel);
-        // no history of a new item; the functions of later work are not offered
+        // no history of a new item; the evidence card only for the kinds that have one,
+        // the spreadsheet record of an inspection on every card
         QCOMPARE(card->historyModel()->rowCount(), 0);
-        for (const char *b : {"SpeedButton2", "SpeedButton3", "SpeedButton5", "SpeedButton6"})
-            QVERIFY2(card->findChild<QPushButton *>(b)->isHidden(), b);
+        QCOMPARE(card->findChild<QPushButton *>("SpeedButton3")->isHidden(), card->kind().cardReport.isEmpty());
+        for (const char *b : {"SpeedButton5", "SpeedButton6"})
+            QVERIFY2(!card->findChild<QPushButton *>(b)->isHidden(), b);
+        QVERIFY(!card->findChild<QPushButton *>("SpeedButton2")->isHidden()); // "Přílohy ..."
         card->_097SpeedButton22Click();
     }
 

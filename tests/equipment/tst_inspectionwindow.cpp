@@ -108,9 +108,11 @@ private Q_SLOTS:
         // labels in the order people count them: "2." before "10.", the text item "12." last
         auto top = [&w](int polozka) { return w.checklistArea()->findChild<QLabel *>(QStringLiteral("Popis_%1").arg(polozka))->y(); };
         QVERIFY(top(1) < top(2) && top(2) < top(10) && top(10) < top(11) && top(11) < top(13));
-        // printing and attachments come later: their buttons are not shown
-        for (const char *b : {"Tisk", "Nahled", "SBPrilohy"})
-            QVERIFY2(!w.button(b)->isVisibleTo(&w), b);
+        // the record printed or previewed by the chosen layout
+        for (const char *b : {"Tisk", "Nahled"})
+            QVERIFY2(w.button(b)->isVisibleTo(&w), b);
+        QCOMPARE(w.protocolType()->count(), 2);
+        QVERIFY(w.button("SBPrilohy")->isVisibleTo(&w));
         for (QLabel *l : w.findChildren<QLabel *>())
             QVERIFY2(!l->text().contains('_'), qPrintable(l->text()));
         w._097SpeedButton22Click();

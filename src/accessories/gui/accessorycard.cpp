@@ -12,6 +12,8 @@
 #endif
 
 #include "codelistcombos.h"
+#include "deletion.h"
+#include "gui/attachmentwindow.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -100,7 +102,8 @@ TfVazaci::TfVazaci(tz::db::TDM &dm, const AccessoryKind &kind, QWidget *parent)
     auto *prilohy = new QPushButton(QStringLiteral("Přílohy ..."));
     prilohy->setObjectName(QStringLiteral("sbprilohy"));
     prilohy->setToolTip(QStringLiteral("Otevře okno s poznámkami"));
-    prilohy->setVisible(false);   // shown once attachments can be kept
+    prilohy->setAutoDefault(false);
+    connect(prilohy, &QPushButton::clicked, this, &TfVazaci::sbprilohyClick);
     auto *tisk = new QPushButton(QStringLiteral("Tisk evid. karty"));
     tisk->setObjectName(QStringLiteral("TiskKarty"));
     auto *nahled = new QPushButton(QStringLiteral("Náhled tisku"));
@@ -135,6 +138,7 @@ TfVazaci::TfVazaci(tz::db::TDM &dm, const AccessoryKind &kind, QWidget *parent)
     tz::gui::bindCodeListCombos(this, *dm.db(), tz::codelists::FormKind::Accessory);
     loadRecord();
     m_recorder.remember();
+    m_openedNew = inserting();
     resize(880, 720);
 }
 
@@ -774,6 +778,42 @@ void TfVazaci::VratitObrazekClick()
     refreshPicture();
 }
 
+void TfVazaci::sbprilohyClick()
+{
+    int poradi = 0;
+    try {
+        if (!commitAll())
+            return;
+        if (inserting()) {
+            // attachments refer to a stored accessory: a new one is stored first
+            // and edited on; a cancel removes it again with its attachments
+            m_ds.setFieldValue(QStringLiteral("DRUH"), m_kind.letter);
+            for (const Schedule &s : {Schedule::regular(), Schedule::thorough()}) {
+                const QString problem = periodProblem(m_ds.value(s.period));
+                if (!problem.isEmpty()) {
+                    if (QWidget *w = m_binder.widgetOf(s.period))
+                        w->setFocus();
+                    warn(this, problem);
+                    return;
+                }
+            }
+            m_recorder.prepareRecord();
+            m_storedForAttachments = m_ds.value(QStringLiteral("PORADI")).toInt();
+        }
+        poradi = m_ds.value(QStringLiteral("PORADI")).toInt();
+    } catch (const Error &e) {
+        showError(this, e.userText());
+        return;
+    }
+    const QString caption = tz::eq::TFPrilohy::captionFor(tz::eq::AttachmentOwner::Kind::Accessory,
+                                                          m_ds.value(QStringLiteral("OZNACENI")).toString(),
+                                                          m_ds.value(QStringLiteral("EVID_C")).toString());
+    tz::eq::showAttachments(*m_dm.db(), tz::eq::AttachmentOwner::accessory(poradi), caption, this, [this](int id) {
+        if (m_openedNew)
+            m_newAttachments.added(id);
+    });
+}
+
 bool TfVazaci::commitAll()
 {
     if (!m_ds.isEditing()) {
@@ -809,6 +849,8 @@ void TfVazaci::OkbtnClick()
         showError(this, e.userText());
         return;
     }
+    m_newAttachments.keep();
+    m_storedForAttachments = 0;
     done(1);
 }
 
@@ -819,6 +861,24 @@ void TfVazaci::CancelbtnClick()
     // an inspection keeps the accessory and that inspection and drops later changes
     if (m_ds.isEditing())
         m_ds.cancel();
+    // attachments made on a new card go again; an accessory stored only for
+    // them goes with them, one that an inspection was recorded on stays
+    try {
+        tz::db::Database &db = *m_dm.db();
+        const int stored = m_storedForAttachments;
+        m_storedForAttachments = 0;
+        const bool inspected = stored != 0
+            && db.scalar(QStringLiteral("select count(*) from revize where poradi=:k"), tz::db::Params{{"k", stored}}).toInt() > 0;
+        if (stored != 0 && !inspected) {
+            tz::db::deleteItem(db, tz::db::Register::Accessories, stored);
+            m_newAttachments.keep();
+            m_ds.refresh();
+        } else {
+            m_newAttachments.discard(db);
+        }
+    } catch (const Error &e) {
+        showError(this, e.userText());
+    }
     m_shownPicture = QImage();
     done(2);
 }

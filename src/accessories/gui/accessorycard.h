@@ -2,6 +2,7 @@
 // The evidence card of a lifting accessory: one form for the six kinds, each
 // kind's differences taken from its entry in the kind table.
 #include "accessoryrules.h"
+#include "attachments.h"
 #include "databinding.h"
 
 #include <QDialog>
@@ -48,6 +49,7 @@ public:
     void PrubehrevClick();
     void ZmenitObrazekClick(const QString &file = {});   // empty: a file dialog asks
     void VratitObrazekClick();
+    void sbprilohyClick();   // "Přílohy ...": the accessory's attachments (a new accessory is stored first)
     void nosnosti();
 
     // Name of the standard picture shown now (empty when none), and the picture.
@@ -116,6 +118,11 @@ private:
     bool m_shownOnce = false;
     bool m_inFieldLeft = false;
     bool m_closing = false;
+    // A new accessory stored by this card for its attachments, and the
+    // attachments added while the card was new: a cancel removes them again.
+    bool m_openedNew = false;
+    int m_storedForAttachments = 0;
+    tz::eq::CardAttachments m_newAttachments;
 };
 
 // Prints (tag 10: previews) the protocol of the history window's current row.

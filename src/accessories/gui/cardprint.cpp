@@ -32,51 +32,6 @@ QString shown(const Dataset &ds, const char *field)
 
 } // namespace
 
-Organisation userOrganisation(tz::db::TDM &dm)
-{
-    Organisation o;
-    Dataset &m = dm.Majitel;
-    // read anew: the organisation's logo or name may have changed since
-    if (m.isOpen())
-        m.refresh();
-    else
-        m.open();
-    if (m.isEmpty())
-        return o;
-    m.first();
-    o.name = text(m, "FIRMA");
-    const QString town = tz::rep::joinNonEmpty({text(m, "Psc"), text(m, "Adresa2")}, QStringLiteral(" "));
-    o.address = tz::rep::joinNonEmpty({text(m, "Adresa1"), town, text(m, "Adresa3")}, QStringLiteral(", "));
-    const QByteArray logo = m.value(QStringLiteral("Logo")).toByteArray();
-    if (!logo.isEmpty())
-        o.logo = QImage::fromData(logo);
-    return o;
-}
-
-void handOverLogo(const Organisation &o)
-{
-    tz::rep::setHandoverPicture(QStringLiteral("Logox.bmp"), o.logo);
-}
-
-QString companyLine(tz::db::TDM &dm, const QVariant &firma)
-{
-    if (!firma.isNull()) {
-        Dataset q(dm.db(), QStringLiteral("KartaFirma"));
-        q.setSql(QStringLiteral("Select Firma from firmy where PCFir=:pcfir"));
-        q.setParam(QStringLiteral("pcfir"), firma.toInt());
-        q.open();
-        if (!q.isEmpty()) {
-            const QString name = text(q, "Firma");
-            if (!name.isEmpty())
-                return name;
-        }
-    }
-    const QString caption = dm.companyText();
-    if (!caption.trimmed().isEmpty())
-        return caption;
-    return userOrganisation(dm).name;
-}
-
 QString cardReportFile(const AccessoryKind &kind, int typ)
 {
     if (kind.letter == QLatin1String("J") && typ == 4)

@@ -12,6 +12,7 @@
 // "tavozz-cli card" is the same run: only the action (preview, print, export)
 // and the picture's source differ.
 #include "accessoryrules.h"
+#include "organisation.h"
 #include "sestava.h"
 
 #include <QImage>
@@ -24,24 +25,10 @@ class QWidget;
 
 namespace tz::acc {
 
-// The user organisation (dataset Majitel, table Uzivatel): the organisation
-// that keeps the register and usually inspects.
-struct Organisation
-{
-    QString name;
-    QString address;   // street, town and postcode in one line; empty parts left out
-    QImage logo;       // null when there is none
-};
-Organisation userOrganisation(tz::db::TDM &dm);
-
-// Writes the organisation's logo as "Logox.bmp" for the next report, or removes
-// the file when there is no logo (a report never shows an older logo).
-void handOverLogo(const Organisation &o);
-
-// The company line of a card or protocol: the name of the company the
-// accessory belongs to (its Firma); when it has none, the main window's company
-// text; when that is empty, the user organisation's name.
-QString companyLine(tz::db::TDM &dm, const QVariant &firma);
+using tz::companyLine;
+using tz::handOverLogo;
+using tz::Organisation;
+using tz::userOrganisation;
 
 // The definition file of a kind's evidence card: the kind table's card report
 // with ".pts"; other handling devices (J) of type 4 have "evmanipJ.pts".

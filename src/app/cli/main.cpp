@@ -3,7 +3,11 @@
 #include "datadir.h"
 #include "datamodule.h"
 #include "dates.h"
+#include "archivecli.h"
+#include "attachcli.h"
 #include "equipmentcli.h"
+#include "exchange.h"
+#include "listtools.h"
 #include "masscli.h"
 #include "mainstate.h"
 #include "db.h"
@@ -14,6 +18,7 @@
 
 #ifdef TAVOZZ_HAVE_REPORTS
 #include "cardcli.h"
+#include "protocolcli.h"
 #include "reportcli.h"
 #include "reportrun.h"
 #endif
@@ -52,6 +57,13 @@ int usage()
              "  tavozz-cli plan DIR REGISTR DATUM [--firma N]\n"
              "                                        plánovací seznam registru ke dni\n"
              "                                        (REGISTR: vp, zz, osoby, ok, oppp nebo celý název)\n"
+             "  tavozz-cli find DIR REGISTR [--firma N] [--where \"SLOUPEC VZTAH HODNOTA\"]... [--sort SLOUPEC[,SLOUPEC]]\n"
+             "                                        seznam evidence zúžený podmínkami a setříděný\n"
+             "  tavozz-cli export DIR REGISTR [--firma N] --out SOUBOR\n"
+             "                                        seznam evidence do výměnného souboru (vp: s revizemi)\n"
+             "  tavozz-cli import DIR SOUBOR [--register vp|zz] [--firma N] [--yes] [--tavo]\n"
+             "                                        výměnný soubor do evidence (--yes přepíše shodné prostředky,\n"
+             "                                        --tavo: soubor vázacích prostředků programu TAVO)\n"
              "  tavozz-cli xlsx-list DIR REGISTR [--plan DATUM] [--firma N] --out SOUBOR.xlsx\n"
              "                                        seznam registru do sešitu podle šablony Seznam_x\n"
              "  tavozz-cli monthstep DATUM N          datum posunuté o N měsíců (příští termín prohlídky)\n"
@@ -62,10 +74,13 @@ int usage()
 #endif
           ;
     err() << app::kMassInspectUsage;
+    err() << app::kAttachUsage;
+    err() << app::kArchiveUsage;
 #ifdef TAVOZZ_HAVE_REPORTS
     err() << "  tavozz-cli " << app::kReportRunUsage;
     err() << "  tavozz-cli " << app::kCardUsage;
     err() << "  tavozz-cli " << app::kProtocolsUsage;
+    err() << "  tavozz-cli " << app::kProtocolUsage;
 #endif
     err().flush();
     return 2;
@@ -152,6 +167,110 @@ int cmdPlan(const QStringList &args)
     st.refresh();
     printDataset(*st.planningList());
     return 0;
+}
+
+// The evidence list of a register narrowed by conditions and sorted, as the
+// window's "Výběr" and "Třídit" do.
+int cmdFind(const QStringList &args)
+{
+    const Arguments a(args, {{"--firma", Option::Value}, {"--where", Option::Values}, {"--sort", Option::Value}});
+    a.expectPositional(2, 2, {"DIR", "REGISTR"});
+    const int firma = companyOption(a);
+    const int reg = registerIndex(a.positional(1));
+    db::Database d;
+    app::openDataPath(d, a.positional(0));
+    db::TDM dm(&d);
+    dm.setSelectedCompany(firma);
+    app::MainState st(dm);
+    st.setRegister(app::MainState::registerNames()[reg]);
+    st.refresh();
+    db::Dataset &list = *st.evidenceList();
+    try {
+        for (const QString &w : a.values(QStringLiteral("--where"))) {
+            const auto [field, condition] = app::parseCommandCondition(list, w);
+            // two conditions on one column both hold
+            QString &stored = st.conditions()[field];
+            stored = stored.isEmpty() ? condition : QStringLiteral("(%1) AND (%2)").arg(stored, condition);
+        }
+    } catch (const app::ConditionError &e) {
+        throw ArgumentError(e.message());
+    }
+    st.applyConditions();
+    if (a.has(QStringLiteral("--sort"))) {
+        QStringList fields;
+        for (const QString &name : a.value(QStringLiteral("--sort")).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            const QString f = app::sortFieldOfTitle(list, name.trimmed());
+            if (f.isEmpty())
+                throw ArgumentError(QStringLiteral("Seznam nemá sloupec %1.").arg(name.trimmed()));
+            fields << f;
+        }
+        list.setSortFields(fields.mid(0, 3));
+    }
+    printDataset(list);
+    return 0;
+}
+
+// The shown list of a register into an exchange file.
+int cmdExport(const QStringList &args)
+{
+    const Arguments a(args, {{"--firma", Option::Value}, {"--out", Option::Value, true}});
+    a.expectPositional(2, 2, {"DIR", "REGISTR"});
+    const int firma = companyOption(a);
+    const int reg = registerIndex(a.positional(1));
+    const QString outPath = a.value(QStringLiteral("--out")).trimmed();
+    db::Database d;
+    app::openDataPath(d, a.positional(0));
+    db::TDM dm(&d);
+    dm.setSelectedCompany(firma);
+    app::MainState st(dm);
+    st.setRegister(app::MainState::registerNames()[reg]);
+    st.refresh();
+    try {
+        const app::ExportResult r = app::exportList(dm, *st.evidenceList(), st.registerName(), outPath);
+        out() << "Export dokončen: záznamů " << r.records;
+        if (reg == 0)
+            out() << ", revizí " << r.inspections;
+        out() << ", zapsáno do " << QFileInfo(outPath).absoluteFilePath() << "\n";
+    } catch (const app::ExchangeError &e) {
+        err() << e.message() << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+// An exchange file (or the sibling program's file) into a register.
+int cmdImport(const QStringList &args)
+{
+    const Arguments a(args, {{"--firma", Option::Value}, {"--register", Option::Value}, {"--yes", Option::Flag},
+                             {"--tavo", Option::Flag}});
+    a.expectPositional(2, 2, {"DIR", "SOUBOR"});
+    const int firma = companyOption(a);
+    QString only;
+    if (a.has(QStringLiteral("--register"))) {
+        const int reg = registerIndex(a.value(QStringLiteral("--register")));
+        if (reg > 1)
+            throw ArgumentError(QStringLiteral("Importovat lze jen vázací prostředky (vp) nebo zdvihací zařízení (zz)."));
+        only = reg == 0 ? QStringLiteral("V") : QStringLiteral("Z");
+    }
+    const bool yes = a.has(QStringLiteral("--yes"));
+    db::Database d;
+    app::openDataPath(d, a.positional(0));
+    db::TDM dm(&d);
+    dm.setSelectedCompany(firma);
+    app::ImportQuestions q;
+    q.overwrite = [yes](const QString &question) {
+        out() << question << (yes ? " Ano\n" : " Ne\n");
+        return yes;
+    };
+    try {
+        const app::ImportResult r = a.has(QStringLiteral("--tavo")) ? app::importSiblingFile(dm, a.positional(1), q)
+                                                                    : app::importFile(dm, a.positional(1), q, only);
+        out() << r.summary() << "\n";
+        return r.stoppedAt.isEmpty() ? 0 : 1;
+    } catch (const app::ExchangeError &e) {
+        err() << e.message() << "\n";
+        return 1;
+    }
 }
 
 int cmdXlsxList(const QStringList &args)
@@ -253,7 +372,7 @@ int main(int argc, char **argv)
     // Composing a report measures text with fonts, which needs the graphics
     // layer (without any window).
     const bool graphic = (argc > 2 && qstrcmp(argv[1], "report") == 0 && qstrcmp(argv[2], "run") == 0)
-        || (argc > 1 && (qstrcmp(argv[1], "card") == 0 || qstrcmp(argv[1], "protocols") == 0));
+        || (argc > 1 && (qstrcmp(argv[1], "card") == 0 || qstrcmp(argv[1], "protocols") == 0 || qstrcmp(argv[1], "protocol") == 0));
     if (graphic && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     std::unique_ptr<QCoreApplication> application(graphic ? new QGuiApplication(argc, argv) : new QCoreApplication(argc, argv));
@@ -274,12 +393,24 @@ int main(int argc, char **argv)
             rc = cmdPlan(args);
         else if (cmd == QLatin1String("xlsx-list"))
             rc = cmdXlsxList(args);
+        else if (cmd == QLatin1String("find"))
+            rc = cmdFind(args);
+        else if (cmd == QLatin1String("export"))
+            rc = cmdExport(args);
+        else if (cmd == QLatin1String("import"))
+            rc = cmdImport(args);
         else if (cmd == QLatin1String("monthstep"))
             rc = cmdMonthStep(args);
         else if (cmd == QLatin1String("equipment"))
             rc = app::equipmentCli(args, out(), err());
         else if (cmd == QLatin1String("mass-inspect"))
             rc = app::massInspectCli(args, out(), err());
+        else if (cmd == QLatin1String("attach"))
+            rc = app::attachCli(args, out(), err());
+        else if (cmd == QLatin1String("archive"))
+            rc = app::archiveCli(args, out(), err());
+        else if (cmd == QLatin1String("restore"))
+            rc = app::restoreCli(args, out(), err());
 #ifdef TAVOZZ_HAVE_REPORTS
         else if (cmd == QLatin1String("report"))
             rc = cmdReport(args);
@@ -287,6 +418,8 @@ int main(int argc, char **argv)
             rc = app::cardCli(args, out(), err());
         else if (cmd == QLatin1String("protocols"))
             rc = app::protocolsCli(args, out(), err());
+        else if (cmd == QLatin1String("protocol"))
+            rc = app::protocolCli(args, out(), err());
 #endif
         else
             throw ArgumentError(QStringLiteral("Neznámý příkaz: %1").arg(cmd));

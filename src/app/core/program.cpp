@@ -102,7 +102,7 @@ void widenTextColumns(tz::db::Database &db)
     {
         const char *table, *column;
         int size;
-    } wider[] = {{"zz_revize", "CisZapisu2", 15}, {"zz_revize", "Provedl", 40}};
+    } wider[] = {{"zz_revize", "CisZapisu2", 15}, {"zz_revize", "Provedl", 40}, {"prilohy", "CESTA", 1024}};
     bool changed = false;
     for (const auto &w : wider) {
         const tz::db::TableInfo *t = db.table(QString::fromLatin1(w.table));

@@ -1,4 +1,7 @@
 #include "mainwindow.h"
+#include "exchangecommands.h"
+#include "listtoolsdialogs.h"
+#include "archivewindow.h"
 #include "codelists.h"
 #include "codelistwindow.h"
 #include "companydialogs.h"
@@ -24,6 +27,7 @@
 #ifdef TZ_HAVE_EQUIPMENT_WINDOWS
 #include "gui/defectswindow.h"
 #include "gui/numberingwindow.h"
+#include "gui/templateswindow.h"
 #endif
 
 #include <QAction>
@@ -177,12 +181,30 @@ void TF_Main::buildMenus()
     QAction *change = file->addAction(QStringLiteral("Změnit zpracovávanou firmu"), this, &TF_Main::MIZmenitFirmuClick);
     change->setObjectName(QStringLiteral("MIZmenitFirmu"));
     file->addSeparator();
-    // items whose work the program does not do yet stay hidden until it does
-    for (const char *t : {"Export", "Import", "Import vázacích prostředků z programu TAVO"})
-        file->addAction(QString::fromUtf8(t))->setVisible(false);
+    // the exchange file: the shown list out, another installation's records in
+    file->addAction(QStringLiteral("Export"), this, [this] {
+        if (m_state.page() != Page::Evidence) {
+            inform(this, QStringLiteral("Export je možný jen ze stránky Evidence."));
+            return;
+        }
+        tz::app::exportShownList(this, m_state, m_folder.dir());
+    })->setObjectName(QStringLiteral("MIExport"));
+    file->addAction(QStringLiteral("Import"), this, [this] {
+        if (tz::app::importExchangeFile(this, m_dm, m_folder.dir(), false))
+            RefreshList();
+    })->setObjectName(QStringLiteral("MIImport"));
+    file->addAction(QStringLiteral("Import vázacích prostředků z programu TAVO"), this, [this] {
+        if (tz::app::importExchangeFile(this, m_dm, m_folder.dir(), true))
+            RefreshList();
+    })->setObjectName(QStringLiteral("MIImportTavo"));
     file->addSeparator();
-    for (const char *t : {"Archivace dat", "Obnova dat z archivu"})
-        file->addAction(QString::fromUtf8(t))->setVisible(false);
+    // the archive is made on a worker thread; after a restore the lists are read again
+    m_archive = new TArchiveRunner(this, *m_dm.db(), m_folder.dir());
+    connect(m_archive, &TArchiveRunner::restored, this, [this] { RefreshList(); });
+    file->addAction(QStringLiteral("Archivace dat"), m_archive, &TArchiveRunner::ArchivaceClick)
+        ->setObjectName(QStringLiteral("MIArchivace"));
+    file->addAction(QStringLiteral("Obnova dat z archivu"), m_archive, &TArchiveRunner::ObnovaClick)
+        ->setObjectName(QStringLiteral("MIObnova"));
     file->addSeparator();
     file->addAction(QStringLiteral("Konec"), this, &QWidget::close);
 
@@ -201,11 +223,16 @@ void TF_Main::buildMenus()
     m_partnerMenuAction->setVisible(false);
 
     QMenu *fn = menuBar()->addMenu(QStringLiteral("Funkce"));
-    fn->addAction(QStringLiteral("Hledat"))->setShortcut(QKeySequence(QStringLiteral("Ctrl+F")));
-    fn->addAction(QStringLiteral("Hledat další"))->setShortcut(QKeySequence(Qt::Key_F3));
-    fn->addAction(QStringLiteral("Třídit"))->setShortcut(QKeySequence(QStringLiteral("Ctrl+S")));
-    for (QAction *a : fn->actions())
-        a->setVisible(false);
+    QAction *find = fn->addAction(QStringLiteral("Hledat"), this, &TF_Main::HledatClick);
+    find->setShortcut(QKeySequence(QStringLiteral("Ctrl+F")));
+    find->setObjectName(QStringLiteral("MIHledat"));
+    // F3 before any search does nothing; the context menus offer it once a search started
+    QAction *findNext = fn->addAction(QStringLiteral("Hledat další"), this, &TF_Main::HledatDalsiClick);
+    findNext->setShortcut(QKeySequence(Qt::Key_F3));
+    findNext->setObjectName(QStringLiteral("MIHledatDalsi"));
+    QAction *sort = fn->addAction(QStringLiteral("Třídit"), this, &TF_Main::TriditClick);
+    sort->setShortcut(QKeySequence(QStringLiteral("Ctrl+S")));
+    sort->setObjectName(QStringLiteral("MITridit"));
     QAction *overview = fn->addAction(QStringLiteral("Tisk přehledu"), this, &TF_Main::TiskPrehleduClick);
     overview->setObjectName(QStringLiteral("MITiskPrehledu"));
     m_historyAction = fn->addAction(QStringLiteral("Historie Revizí"));
@@ -226,7 +253,10 @@ void TF_Main::buildMenus()
         tz::eq::TFCis_Zavad w(*m_dm.db(), this);
         w.exec();
     })->setObjectName(QStringLiteral("MI_Ciselnik"));
-    codes->addAction(QStringLiteral("Úprava revizních protokolů"))->setVisible(false);
+    codes->addAction(QStringLiteral("Úprava revizních protokolů"), this, [this] {
+        tz::eq::TFProtokoly w(*m_dm.db(), this);
+        w.exec();
+    })->setObjectName(QStringLiteral("Reviznprotokoly1"));
     codes->addAction(QStringLiteral("Číslování protokolů"), this, [this] {
         tz::eq::TFCislaProt w(*m_dm.db(), this);
         w.exec();
@@ -371,6 +401,7 @@ QWidget *TF_Main::buildEvidencePage()
         overview->setObjectName(QStringLiteral("TisknoutPrehled"));
         connect(overview, &QAction::triggered, this, &TF_Main::TiskPrehleduClick);
         m_grid->addAction(overview);
+        addListTools(m_grid);
     }
     m_grid->horizontalHeader()->setSectionsMovable(true);
     m_grid->horizontalHeader()->setHighlightSections(false);
@@ -454,6 +485,7 @@ QWidget *TF_Main::buildPlanningPage()
         overview->setObjectName(QStringLiteral("TisknoutPrehled"));
         connect(overview, &QAction::triggered, this, &TF_Main::TiskPrehleduClick);
         m_planGrid->addAction(overview);
+        addListTools(m_planGrid);
     }
     m_planGrid->horizontalHeader()->setSectionsMovable(true);
     m_planGrid->verticalHeader()->setDefaultSectionSize(22);
@@ -574,6 +606,163 @@ void TF_Main::syncGrid(QTableView *view)
     view->selectRow(ds->recNo());
     view->scrollTo(model->index(ds->recNo(), 0));
     m_syncing = false;
+}
+
+void TF_Main::addListTools(QTableView *grid)
+{
+    auto add = [&](const QString &text, const QString &name, void (TF_Main::*slot)()) {
+        auto *a = new QAction(text, grid);
+        a->setObjectName(name);
+        connect(a, &QAction::triggered, this, slot);
+        grid->addAction(a);
+        return a;
+    };
+    auto *sep = new QAction(grid);
+    sep->setSeparator(true);
+    grid->addAction(sep);
+    add(QStringLiteral("Výběr"), QStringLiteral("Vyber"), &TF_Main::VyberClick);
+    add(QStringLiteral("Zrušit výběr"), QStringLiteral("ZrusitVyber"), &TF_Main::ZrusitVyberClick);
+    add(QStringLiteral("Třídit"), QStringLiteral("Tridit"), &TF_Main::TriditClick);
+    add(QStringLiteral("Hledat"), QStringLiteral("Hledat"), &TF_Main::HledatClick);
+    QAction *next = add(QStringLiteral("Hledat další"), QStringLiteral("HledatDalsi"), &TF_Main::HledatDalsiClick);
+    next->setEnabled(false);
+    m_findNext << next;
+}
+
+// The grid of the active page, its list and the field of its selected column.
+struct TF_Main::ActiveColumn
+{
+    QTableView *grid = nullptr;
+    Dataset *list = nullptr;
+    tz::db::Field *field = nullptr;
+};
+
+TF_Main::ActiveColumn TF_Main::activeColumn() const
+{
+    ActiveColumn c;
+    c.grid = m_state.page() == Page::Evidence ? m_grid : m_planGrid;
+    auto *model = static_cast<tz::gui::DatasetModel *>(c.grid->model());
+    c.list = model->dataset();
+    if (!c.list || !c.list->isOpen())
+        return c;
+    int column = c.grid->currentIndex().column();
+    if (column < 0)
+        column = c.grid->horizontalHeader()->logicalIndex(0);
+    c.field = model->fieldAt(column);
+    return c;
+}
+
+void TF_Main::VyberClick()
+{
+    const ActiveColumn c = activeColumn();
+    if (!c.field)
+        return;
+    QMap<QString, QString> &conditions = m_state.conditions();
+    conditions.remove(c.field->name());
+    tz::app::TFFiltr dlg(c.field->label(), c.list->recNo() >= 0 ? c.field->displayText() : QString(), this);
+    if (dlg.exec() == QDialog::Accepted) {
+        try {
+            const QString condition = tz::app::buildCondition(*c.field, dlg.input());
+            if (!condition.isEmpty())
+                conditions.insert(c.field->name(), condition);
+        } catch (const tz::app::ConditionError &e) {
+            warn(this, e.message());
+        }
+    }
+    try {
+        m_state.applyConditions();
+    } catch (const Error &e) {
+        showDbError(e);
+    }
+    syncGrid(c.grid);
+    updateCommands();
+}
+
+void TF_Main::ZrusitVyberClick()
+{
+    const ActiveColumn c = activeColumn();
+    if (!c.list)
+        return;
+    // the conditions stay for the next selection; the kind button stays pressed
+    c.list->setFiltered(false);
+    c.list->setFilter(QString());
+    syncGrid(c.grid);
+    updateCommands();
+}
+
+void TF_Main::TriditClick()
+{
+    const ActiveColumn c = activeColumn();
+    if (!c.list)
+        return;
+    auto *model = static_cast<tz::gui::DatasetModel *>(c.grid->model());
+    QStringList titles;
+    for (int col = 0; col < model->columnCount(); ++col)
+        if (!c.grid->isColumnHidden(col))
+            titles << model->headerData(col, Qt::Horizontal).toString();
+    tz::app::TFTridit dlg(titles, this);
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    QStringList fields;
+    for (const QString &t : dlg.chosen()) {
+        QString f;
+        for (int col = 0; col < model->columnCount() && f.isEmpty(); ++col)
+            if (model->headerData(col, Qt::Horizontal).toString() == t)
+                f = model->fieldAt(col)->name();
+        if (f.compare(QLatin1String("C_DRUH"), Qt::CaseInsensitive) == 0)
+            f = QStringLiteral("DRUH");
+        if (!f.isEmpty())
+            fields << f;
+    }
+    if (fields.isEmpty())
+        return;
+    try {
+        c.list->setSortFields(fields);
+    } catch (const Error &e) {
+        showDbError(e);
+    }
+    syncGrid(c.grid);
+}
+
+void TF_Main::HledatClick()
+{
+    const ActiveColumn c = activeColumn();
+    if (!c.field)
+        return;
+    tz::app::TFHledat dlg(c.field->label(), m_search, m_search.field == c.field->name() && !m_search.text.isEmpty(), this);
+    if (dlg.exec() != QDialog::Accepted || dlg.state().text.isEmpty()) {
+        m_search.text.clear();
+        return;
+    }
+    m_search = dlg.state();
+    m_search.field = c.field->name();
+    for (QAction *a : std::as_const(m_findNext))
+        a->setEnabled(true);
+    findInList(false);
+}
+
+void TF_Main::HledatDalsiClick()
+{
+    if (m_search.text.isEmpty())
+        return;
+    findInList(true);
+}
+
+void TF_Main::findInList(bool next)
+{
+    const ActiveColumn c = activeColumn();
+    if (!c.list)
+        return;
+    bool found = false;
+    try {
+        found = tz::app::searchList(*c.list, m_search, next);
+    } catch (const Error &e) {
+        showDbError(e);
+        return;
+    }
+    syncGrid(c.grid);
+    if (!found)
+        inform(this, QStringLiteral("Nenalezena hodnota ") + m_search.text);
 }
 
 void TF_Main::RefreshList(bool reread)

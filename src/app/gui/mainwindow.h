@@ -1,4 +1,5 @@
 #pragma once
+#include "listtools.h"
 // The main window: the five registers in evidence and planning view.
 #include "mainstate.h"
 #include "program.h"
@@ -25,6 +26,7 @@ class DatasetModel;
 namespace tz::gui {
 
 class TFPomCiselnik;
+class TArchiveRunner;
 
 class TF_Main : public QMainWindow
 {
@@ -57,6 +59,13 @@ public:
     void TiskPrehleduClick();
     void SeznamDoExceluClick(bool planning);
     void RefreshList(bool reread = true);
+    // Selection, sort and search on the list of the active page, in the
+    // column selected there.
+    void VyberClick();
+    void ZrusitVyberClick();
+    void TriditClick();
+    void HledatClick();
+    void HledatDalsiClick();
 
     // Widgets, for the tests.
     QToolButton *registerButton(int tag) const;
@@ -68,6 +77,7 @@ public:
     QStackedWidget *pages() const { return m_pages; }
     QMenu *partnerMenu() const { return m_partnerMenu; }
     TFPomCiselnik *codeListWindow() const; // once a list was opened
+    TArchiveRunner *archiveRunner() const { return m_archive; } // "Archivace dat", "Obnova dat z archivu"
 
 protected:
     void showEvent(QShowEvent *e) override;
@@ -75,6 +85,10 @@ protected:
     void changeEvent(QEvent *e) override;
 
 private:
+    struct ActiveColumn;
+    ActiveColumn activeColumn() const;
+    void addListTools(QTableView *grid);   // "Výběr" … "Hledat další" of a grid's context menu
+    void findInList(bool next);
     // Shows the form of a prepared row modally and returns the list to its row.
     void runRecordForm(tz::app::OpenTarget t, bool inserting);
     // Fields of the grid's columns in the order shown (hidden ones optionally).
@@ -124,10 +138,13 @@ private:
     QMenu *m_partnerMenu = nullptr;
     QAction *m_partnerMenuAction = nullptr;
     QAction *m_historyAction = nullptr;   // "Historie Revizí", accessories only
+    tz::app::SearchState m_search;        // the text searched last and its options
+    QList<QAction *> m_findNext;          // "Hledat další": usable after a search started
     QPointer<QSystemTrayIcon> m_tray;
     bool m_syncing = false;
     bool m_toldNoPictures = false; // the missing picture library was reported
     QPointer<TFPomCiselnik> m_codeListWindow;
+    TArchiveRunner *m_archive = nullptr;
 };
 
 } // namespace tz::gui

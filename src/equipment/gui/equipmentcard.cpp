@@ -1,8 +1,17 @@
 #include "gui/equipmentcard.h"
+#include "gui/attachmentwindow.h"
 
 #include "codelistcombos.h"
 #include "pictures.h"
 #include "prompts.h"
+#ifdef TZ_HAVE_EQUIPMENT_PRINT
+#include "desktopopener.h"
+#include "equipmentprint.h"
+#include "folders.h"
+#include "protocolsheet.h"
+#include "sheettemplate.h"
+#include "spreadsheet.h"
+#endif
 #include "recordforms.h"
 #include "sestava.h"
 
@@ -309,18 +318,24 @@ TfZdvihaci::TfZdvihaci(tz::db::TDM &dm, const EquipmentKind &kind, QWidget *pare
     lay->addWidget(buildHistory());
 
     auto *buttons = new QHBoxLayout;
-    // attachments and the evidence card come with their windows; until then
-    // the card does not offer them
     auto *prilohy = new QPushButton(QStringLiteral("Přílohy ..."));
     prilohy->setObjectName(QStringLiteral("SpeedButton2"));
-    prilohy->setVisible(false);
+    prilohy->setAutoDefault(false);
+    connect(prilohy, &QPushButton::clicked, this, &TfZdvihaci::SpeedButton2Click);
     auto *poznamka = new QPushButton(QStringLiteral("Poznámka"));
     poznamka->setObjectName(QStringLiteral("SBPoznamka"));
     poznamka->setAutoDefault(false);
     connect(poznamka, &QPushButton::clicked, this, &TfZdvihaci::DBMemo2DblClick);
     auto *karta = new QPushButton(QStringLiteral("Náhled  e.karty"));
     karta->setObjectName(QStringLiteral("SpeedButton3"));
+    karta->setAutoDefault(false);
+#ifdef TZ_HAVE_EQUIPMENT_PRINT
+    // the kinds with an evidence card
+    karta->setVisible(!kind.cardReport.isEmpty());
+    connect(karta, &QPushButton::clicked, this, [this] { SpeedButton3Click(true); });
+#else
     karta->setVisible(false);
+#endif
     auto *ok = new QPushButton(QStringLiteral("OK"));
     ok->setObjectName(QStringLiteral("_040SpeedButton21"));
     ok->setAutoDefault(false);
@@ -662,13 +677,20 @@ QWidget *TfZdvihaci::buildHistory()
     remove->setAutoDefault(false);
     connect(edit, &QPushButton::clicked, this, &TfZdvihaci::DbGridVamel1DblClick);
     connect(remove, &QPushButton::clicked, this, &TfZdvihaci::SpeedButton4Click);
-    // the protocol is printed from the inspection window
+    // the selected inspection's record as a spreadsheet document
     auto *print = new QPushButton(QStringLiteral("Vytisknout revizní protokol"));
     print->setObjectName(QStringLiteral("SpeedButton5"));
-    print->setVisible(false);
+    print->setAutoDefault(false);
     auto *preview = new QPushButton(QStringLiteral("Náhled revizního protokol"));
     preview->setObjectName(QStringLiteral("SpeedButton6"));
+    preview->setAutoDefault(false);
+#ifdef TZ_HAVE_EQUIPMENT_PRINT
+    connect(print, &QPushButton::clicked, this, [this] { SpeedButton5Click(false); });
+    connect(preview, &QPushButton::clicked, this, [this] { SpeedButton5Click(true); });
+#else
+    print->setVisible(false);
     preview->setVisible(false);
+#endif
     side->addWidget(edit);
     side->addWidget(remove);
     side->addWidget(print);
@@ -1068,6 +1090,24 @@ void TfZdvihaci::SpeedButton4Click()
     reloadHistory();
 }
 
+void TfZdvihaci::SpeedButton2Click()
+{
+    int poradi = 0;
+    try {
+        if (!commitAll())
+            return;
+        // attachments refer to a stored item: a new one is stored as the card's
+        // own, and a cancel removes it again with its attachments
+        poradi = m_rules.storeItem();
+    } catch (const Error &e) {
+        showError(this, e.userText());
+        return;
+    }
+    const QString caption = TFPrilohy::captionFor(AttachmentOwner::Kind::Item, m_ds.value(QStringLiteral("Oznaceni")).toString(),
+                                                  m_ds.value(QStringLiteral("Evid_C")).toString());
+    showAttachments(*m_dm.db(), AttachmentOwner::item(poradi), caption, this);
+}
+
 void TfZdvihaci::DBMemo2DblClick()
 {
     TFPoznamka w(m_note->toPlainText(), this);
@@ -1166,6 +1206,53 @@ void registerEquipmentForms()
             return new TfZdvihaci(dm, *equipmentKindByLetter(letter), parent);
         });
     }
+}
+
+void TfZdvihaci::SpeedButton3Click(bool preview)
+{
+#ifdef TZ_HAVE_EQUIPMENT_PRINT
+    // the card prints what the window shows: the edits go into the row first
+    if (!m_binder.commit(this))
+        return;
+    try {
+        CardRun card(m_dm, QDir::currentPath());
+        const tz::rep::TSestError e = card.run(m_shownPicture, [preview](tz::rep::TSestava &rep) {
+            return preview ? rep.Preview() : rep.Print();
+        });
+        if (e == tz::rep::seJina && !card.problem().isEmpty())
+            warn(this, card.problem());
+    } catch (const Error &e) {
+        showError(this, e.userText());
+    }
+#else
+    Q_UNUSED(preview);
+#endif
+}
+
+void TfZdvihaci::SpeedButton5Click(bool preview)
+{
+#ifdef TZ_HAVE_EQUIPMENT_PRINT
+    const int id = selectedInspection();
+    if (id <= 0) {
+        inform(this, QStringLiteral("Vyberte v průběhu revizí záznam, jehož protokol se má vytisknout."));
+        return;
+    }
+    const QString folder = QDir::currentPath();
+    try {
+        tz::DesktopOpener desktop([this](const QString &msg) { inform(this, msg); });
+        tz::ExportDoExcelu sheet(&desktop);
+        sheet.setOutputFolder(tz::keptFilesFolder(folder));
+        protocolSheet(sheet, folder, m_dm, id, preview ? SheetOutput::Preview : SheetOutput::Print);
+    } catch (const tz::SpreadsheetError &e) {
+        showError(this, e.message());
+    } catch (const tz::TemplateError &e) {
+        showError(this, e.message());
+    } catch (const Error &e) {
+        showError(this, e.userText());
+    }
+#else
+    Q_UNUSED(preview);
+#endif
 }
 
 } // namespace tz::eq

@@ -107,6 +107,11 @@ public:
     void SubKindChange();                // a sub-kind chosen from the list
     void DbGridVamel1DblClick();         // opens the selected inspection
     void SpeedButton4Click();            // deletes the selected inspection
+    void SpeedButton2Click();            // "Přílohy ...": the item's attachments (a new item is stored first)
+    void SpeedButton3Click(bool preview);  // "Náhled  e.karty": the evidence card previewed (or printed)
+    // "Vytisknout revizní protokol" / "Náhled revizního protokol": the selected
+    // inspection's record as a spreadsheet document, printed or previewed
+    void SpeedButton5Click(bool preview);
 
     QString pictureName() const { return m_pictureName; }
     QImage shownPicture() const { return m_shownPicture; }

@@ -1,15 +1,21 @@
 #include "inspectionwindow.h"
 
+#include "checklistview.h"
+#include "attachmentwindow.h"
 #include "defectswindow.h"
 #include "equipmentcard.h"
 #include "inspections.h"
 #include "numberingwindow.h"
 #include "prompts.h"
+#ifdef TZ_HAVE_EQUIPMENT_PRINT
+#include "equipmentprint.h"
+#endif
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCollator>
 #include <QComboBox>
+#include <QDir>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QFont>
@@ -39,7 +45,6 @@ namespace tz::eq {
 
 namespace {
 
-constexpr int ChoiceYes = 0, ChoiceNo = 1;
 enum Written { WriteChoice, WriteValue, WriteText };
 
 QPushButton *namedButton(const QString &caption, const QString &name)
@@ -98,7 +103,7 @@ TFZZRevize::TFZZRevize(tz::db::TDM &dm, int inspectionId, QWidget *parent)
     lay->addWidget(m_pages, 1);
 
     auto *bar = new QHBoxLayout;
-    // printing the protocol and the attachments come with their own windows
+    // the record printed or previewed, simpler (1) or detailed (2)
     auto *tisk = namedButton(QStringLiteral("Tisk protokolu"), QStringLiteral("Tisk"));
     auto *nahled = namedButton(QStringLiteral("Náhled protokolu"), QStringLiteral("Nahled"));
     auto *typLabel = new QLabel(QStringLiteral("Typ"));
@@ -106,11 +111,19 @@ TFZZRevize::TFZZRevize(tz::db::TDM &dm, int inspectionId, QWidget *parent)
     auto *typ = new QComboBox;
     typ->setObjectName(QStringLiteral("Typ"));
     typ->addItems({QStringLiteral("1"), QStringLiteral("2")});
-    auto *prilohy = namedButton(QStringLiteral("Přílohy ..."), QStringLiteral("SBPrilohy"));
-    for (QWidget *w : std::initializer_list<QWidget *>{tisk, nahled, typLabel, typ, prilohy}) {
+    typ->setToolTip(QStringLiteral("Typ protokolu 1-jednodušší, 2-podrobnější"));
+    m_protocolType = typ;
+    for (QWidget *w : std::initializer_list<QWidget *>{tisk, nahled, typLabel, typ}) {
         bar->addWidget(w);
+#ifndef TZ_HAVE_EQUIPMENT_PRINT
         w->setVisible(false);
+#endif
     }
+    connect(tisk, &QPushButton::clicked, this, [this] { NahledClick(false); });
+    connect(nahled, &QPushButton::clicked, this, [this] { NahledClick(true); });
+    auto *prilohy = namedButton(QStringLiteral("Přílohy ..."), QStringLiteral("SBPrilohy"));
+    bar->addWidget(prilohy);
+    connect(prilohy, &QPushButton::clicked, this, &TFZZRevize::SBPrilohyClick);
     m_toggle = namedButton(QStringLiteral("Zobrazit přehled revizí"), QStringLiteral("SpeedButton2"));
     auto *ok = namedButton(QStringLiteral("OK"), QStringLiteral("_040SpeedButton21"));
     auto *cancel = namedButton(QStringLiteral("Zrušit"), QStringLiteral("_097SpeedButton22"));
@@ -371,10 +384,9 @@ QWidget *TFZZRevize::buildConclusion()
     connect(plus, &QPushButton::clicked, this, &TFZZRevize::SpeedButton3Click);
     r5->addWidget(plus);
     r5->addStretch();
-    // the protocol templates come later; the note points to them then
+    // where the checklist's template is edited
     auto *note = new QLabel(QStringLiteral("Tento protokol lze změnit - v menu (Číselníky a nastavení-Revizní protokoly)"));
     note->setObjectName(QStringLiteral("TemplateNote"));
-    note->setVisible(false);
     r5->addWidget(note);
     v->addLayout(r5);
     return box;
@@ -448,105 +460,38 @@ void TFZZRevize::setCaptionByKind()
 void TFZZRevize::buildChecklist()
 {
     m_controls.clear();
-    auto *host = new QWidget;
-    host->setObjectName(QStringLiteral("ChecklistHost"));
-    auto *g = new QGridLayout(host);
-    g->setContentsMargins(8, 6, 8, 6);
-    g->setHorizontalSpacing(10);
-    g->setVerticalSpacing(6);
     QVector<ChecklistRow> rows;
     try {
         rows = checklist(*m_dm.db(), m_dm.zz_revize.value(QStringLiteral("Polozky")).toInt());
     } catch (const Error &e) {
         showError(this, e.userText());
     }
-    // labels as people number them: 2. before 10.
-    QCollator order{QLocale(QLocale::Czech, QLocale::CzechRepublic)};
-    order.setNumericMode(true);
-    std::stable_sort(rows.begin(), rows.end(), [&order](const ChecklistRow &a, const ChecklistRow &b) {
-        const int c = order.compare(a.oznaceni, b.oznaceni);
-        return c != 0 ? c < 0 : a.polozka < b.polozka;
-    });
-    m_controls.reserve(rows.size());
-    int line = 0;
-    for (const ChecklistRow &row : rows) {
-        const QString n = QString::number(row.polozka);
-        // value items stand a little further in
-        const int indent = row.valueItem && !row.textItem ? 18 : 0;
-        // a text box is taller: its labels stand at its top, the others beside their boxes
-        const Qt::Alignment vertical = row.offersText() ? Qt::AlignTop : Qt::AlignVCenter;
-        auto *oznaceni = new QLabel(row.oznaceni);
-        oznaceni->setContentsMargins(indent, row.offersText() ? 4 : 0, 0, 0);
-        oznaceni->setAlignment(Qt::AlignLeft | vertical);
-        g->addWidget(oznaceni, line, 0);
-        auto *popis = new QLabel(row.popis);
-        popis->setObjectName(QStringLiteral("Popis_") + n);
-        popis->setWordWrap(true);
-        popis->setContentsMargins(indent, row.offersText() ? 4 : 0, 0, 0);
-        popis->setMinimumWidth(360);
-        popis->setAlignment(Qt::AlignLeft | vertical);
-        g->addWidget(popis, line, 1);
-
+    sortChecklist(rows);
+    QVector<ChecklistRowWidgets> built;
+    QWidget *host = buildChecklistHost(rows, ChecklistMode::Entry, QStringLiteral("Záznam nemá žádné položky průběhu."), &built);
+    m_controls.reserve(built.size());
+    for (int i = 0; i < built.size(); ++i) {
+        const ChecklistRowWidgets &w = built[i];
+        const ChecklistRow &row = rows[i];
         Control c;
         c.polozka = row.polozka;
-        if (row.offersText()) {
-            auto *text = new QPlainTextEdit(row.text);
-            text->setObjectName(QStringLiteral("Mem_") + n);
-            text->setTabChangesFocus(true);
-            text->setFixedHeight(50);
-            text->installEventFilter(this);
-            g->addWidget(text, line, 2, 1, 3);
-            c.text = text;
+        if (w.text) {
+            w.text->installEventFilter(this);
+            c.text = w.text;
             c.shownText = row.text;
-        } else {
-            if (row.offersValue()) {
-                auto *doplneni = new QLabel(row.doplneni);
-                doplneni->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-                g->addWidget(doplneni, line, 2);
-                auto *value = new QLineEdit(row.cislo);
-                value->setObjectName(QStringLiteral("C_") + n);
-                value->setFixedWidth(100);
-                value->setMaxLength(std::max<int>(20, int(row.cislo.size()))); // zz_polozkyrev.Cislo
-                connect(value, &QLineEdit::editingFinished, this, [this, p = row.polozka] { C_Exit(p); });
-                g->addWidget(value, line, 3, Qt::AlignVCenter);
-                c.value = value;
-                c.shownValue = row.cislo;
-            }
-            if (row.offersYesNo()) {
-                auto *box = new QWidget;
-                box->setObjectName(QStringLiteral("V_") + n);
-                box->setFixedWidth(110);
-                auto *h = new QHBoxLayout(box);
-                h->setContentsMargins(0, 0, 0, 0);
-                auto *group = new QButtonGroup(box);
-                auto *ano = new QRadioButton(QStringLiteral("ano"));
-                ano->setObjectName(QStringLiteral("ano"));
-                auto *ne = new QRadioButton(QStringLiteral("ne"));
-                ne->setObjectName(QStringLiteral("ne"));
-                group->addButton(ano, ChoiceYes);
-                group->addButton(ne, ChoiceNo);
-                h->addWidget(ano);
-                h->addWidget(ne);
-                // "ano" for a fulfilled condition, otherwise "ne", also while nothing is stored
-                const int shown = row.vysledek.isValid() && !row.vysledek.isNull() && row.vysledek.toBool() ? ChoiceYes : ChoiceNo;
-                group->button(shown)->setChecked(true);
-                connect(group, &QButtonGroup::idClicked, this, [this, p = row.polozka] { V_Exit(p); });
-                g->addWidget(box, line, 4, Qt::AlignVCenter);
-                c.yesNo = group;
-                c.shownChoice = shown;
-            }
+        }
+        if (w.value) {
+            connect(w.value, &QLineEdit::editingFinished, this, [this, p = row.polozka] { C_Exit(p); });
+            c.value = w.value;
+            c.shownValue = row.cislo;
+        }
+        if (w.yesNo) {
+            connect(w.yesNo, &QButtonGroup::idClicked, this, [this, p = row.polozka] { V_Exit(p); });
+            c.yesNo = w.yesNo;
+            c.shownChoice = w.shownChoice;
         }
         m_controls.push_back(c);
-        ++line;
     }
-    if (rows.isEmpty()) {
-        auto *empty = new QLabel(QStringLiteral("Záznam nemá žádné položky průběhu."));
-        empty->setEnabled(false);
-        g->addWidget(empty, 0, 0, 1, 5);
-        line = 1;
-    }
-    g->setColumnStretch(1, 1);
-    g->setRowStretch(line, 1);
     // the earlier controls go with their host
     m_checklist->setWidget(host);
 }
@@ -566,7 +511,7 @@ void TFZZRevize::writeChecklist(Control &c, int what)
         switch (what) {
         case WriteChoice: {
             const int now = c.yesNo->checkedId();
-            setChecklistResult(*m_dm.db(), polozky, c.polozka, now == ChoiceYes);
+            setChecklistResult(*m_dm.db(), polozky, c.polozka, now == ChecklistYes);
             c.shownChoice = now;
             break;
         }
@@ -842,12 +787,55 @@ void TFZZRevize::DbGridVamel1DblClick()
         SpeedButton2Click();
 }
 
+void TFZZRevize::SBPrilohyClick()
+{
+    if (!m_valid)
+        return;
+    Dataset &r = m_dm.zz_revize;
+    // the inspection is stored as it stands before its attachments are shown
+    storeChecklist();
+    if (!showsOverview() && !commitEdits())
+        return;
+    AttachmentOwner owner;
+    try {
+        if (r.isEditing())
+            r.post();
+        owner = inspectionOwner(*m_dm.db(), r.value(QStringLiteral("iD")).toInt());
+    } catch (const Error &e) {
+        showError(this, e.userText());
+        return;
+    }
+    const Dataset &item = m_dm.ZZBasicView;
+    showAttachments(*m_dm.db(), owner,
+                    TFPrilohy::captionFor(owner.kind, itemText(item, QStringLiteral("Oznaceni")),
+                                          itemText(item, QStringLiteral("Evid_C"))),
+                    this);
+    // an inspection with attachments is marked; the mark is never taken back
+    try {
+        if (!attachments(*m_dm.db(), owner).isEmpty() && r.value(QStringLiteral("Priloha")).toInt() != 1) {
+            r.edit();
+            r.setFieldValue(QStringLiteral("Priloha"), 1);
+            r.post();
+        }
+    } catch (const Error &e) {
+        showError(this, e.userText());
+    }
+}
+
 void TFZZRevize::_040SpeedButton21Click()
 {
     if (!m_valid) {
         done(2);
         return;
     }
+    if (!storeAll())
+        return;
+    m_closing = true;
+    done(1);
+}
+
+bool TFZZRevize::storeAll()
+{
     storeChecklist();
     auto *datum = qobject_cast<QLineEdit *>(fieldWidget(QStringLiteral("Datum")));
     if (!showsOverview()) {
@@ -855,10 +843,10 @@ void TFZZRevize::_040SpeedButton21Click()
         if (datum && datum->text() != m_shownDate) {
             DBEdit32Exit();
             if (datum->text() != m_shownDate)
-                return; // refused; the message named the date
+                return false; // refused; the message named the date
         }
         if (!commitEdits())
-            return;
+            return false;
     }
     Dataset &r = m_dm.zz_revize;
     try {
@@ -866,10 +854,32 @@ void TFZZRevize::_040SpeedButton21Click()
             r.post();
     } catch (const Error &e) {
         showError(this, e.userText());
-        return;
+        return false;
     }
-    m_closing = true;
-    done(1);
+    return true;
+}
+
+void TFZZRevize::NahledClick(bool preview)
+{
+#ifdef TZ_HAVE_EQUIPMENT_PRINT
+    // the paper shows what the window shows: the edits are stored first
+    if (!m_valid || !storeAll())
+        return;
+    const auto layout = m_protocolType && m_protocolType->currentIndex() == 1 ? ProtocolLayout::Detailed
+                                                                               : ProtocolLayout::Simple;
+    try {
+        ProtocolRun run(m_dm, QDir::currentPath());
+        const QString title = showsOverview() ? QString() : windowTitle();
+        const tz::rep::TSestError e = run.run(
+            m_id, layout, [preview](tz::rep::TSestava &rep) { return preview ? rep.Preview() : rep.Print(); }, title);
+        if (e == tz::rep::seJina && !run.problem().isEmpty())
+            warn(this, run.problem());
+    } catch (const Error &e) {
+        showError(this, e.userText());
+    }
+#else
+    Q_UNUSED(preview);
+#endif
 }
 
 void TFZZRevize::_097SpeedButton22Click()

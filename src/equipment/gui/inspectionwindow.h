@@ -46,6 +46,10 @@ public:
     void DBEdit32Exit();           // leaving "Datum ": the validity
     void DBComboBox4MouseDown();   // right button on "Revizi provedl:": the technician's window
     void SpeedButton3Click();      // "+": a new technician
+    // "Tisk protokolu" / "Náhled protokolu": the edits stored, then the record
+    // of the inspection printed or previewed by the chosen "Typ"
+    void NahledClick(bool preview);
+    void SBPrilohyClick();         // "Přílohy ...": the inspection stored, then its attachments
 
     // Checklist controls by item number: the yes/no choice ("V_"), the value
     // ("C_") and the text ("Mem_"); leaving one stores it when it changed.
@@ -63,6 +67,7 @@ public:
     QLabel *heading() const { return m_heading; }
     QWidget *checklistArea() const;
     QTableWidget *overviewGrid() const { return m_overview; }
+    QComboBox *protocolType() const { return m_protocolType; }
     bool showsOverview() const;
     int inspectionId() const { return m_id; }
     QPushButton *button(const QString &name) const;
@@ -99,6 +104,7 @@ private:
     void fillOverview();
     void setCaptionByKind();
     bool commitEdits();
+    bool storeAll();   // checklist, edits and the row stored; false with the message shown
     bool storeChoices();
     void openTechnician(bool newRow);
     Control *controlOf(int polozka);
@@ -114,6 +120,7 @@ private:
     QScrollArea *m_checklist = nullptr;
     QLabel *m_heading = nullptr;
     QComboBox *m_zpusobile = nullptr, *m_bezpprace = nullptr, *m_provedl = nullptr;
+    QComboBox *m_protocolType = nullptr;   // "Typ" of the printed record
     QTableWidget *m_overview = nullptr;
     QPushButton *m_toggle = nullptr;
     QString m_shownDate;

@@ -1,0 +1,99 @@
+#pragma once
+// The exchange file (expzz.kdx by default) that moves records between
+// installations: the rows of the shown list (accessories with their
+// inspections) written as text lines, and read back into the accessory or
+// equipment register; also the accessory file of the sibling program.
+//
+// A line is a marker, the values each followed by ";", and a closing marker.
+// A value is written as it is unless it holds ";", a double quote or a line
+// break: then it is put in double quotes with inner quotes doubled, so that
+// ordinary files stay exactly as before and such values come back whole.
+#include "datamodule.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+#include <stdexcept>
+
+namespace tz::app {
+
+// A refused export or import; the text is meant for the user.
+class ExchangeError : public std::runtime_error
+{
+public:
+    explicit ExchangeError(const QString &message) : std::runtime_error(message.toStdString()), m_message(message) {}
+    QString message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+inline const QString kExchangeFile = QStringLiteral("expzz.kdx");
+
+// One value as it stands in a line (quoted only when it must be).
+QString exchangeValue(const QString &text);
+// The values of a line from position `start`: each up to the next ";" outside
+// quotes, quotes removed; the text after the last ";" (the closing marker) is
+// the last value.
+QStringList splitExchangeLine(const QString &line, int start);
+// The lines of a file's text: CR LF (or LF) ends a line except inside a
+// quoted value.
+QStringList exchangeLines(const QString &text);
+
+struct ExportResult
+{
+    int records = 0;
+    int inspections = 0;
+};
+
+// Writes the rows of the list as shown (its filter and order) for the
+// register named: accessories ("V#", each followed by its inspections),
+// equipment ("Z#"), persons ("L#", "L1#" for the list of one function) and
+// steel constructions ("O#"). Throws ExchangeError for an empty list, a
+// register without an exchange form (fall protection) or a file that
+// cannot be written (nothing is left half-written in its place).
+ExportResult exportList(tz::db::TDM &dm, tz::db::Dataset &list, const QString &registerName, const QString &path);
+
+// What the import asks the user.
+struct ImportQuestions
+{
+    // "Prostředek s evidenčním číslem … je již v evidenci. Přepsat?": true
+    // overwrites the stored accessory, false adds a new one. Default: false.
+    std::function<bool(const QString &question)> overwrite;
+    // With every company shown, the company a row without a known company of
+    // its own goes to; nullopt skips such rows. Default: nullopt.
+    std::function<std::optional<int>()> company;
+};
+
+struct ImportResult
+{
+    QString marker;          // "V#" or "Z#"
+    int imported = 0;        // new rows
+    int updated = 0;         // rows overwritten
+    int skipped = 0;         // rows left out (no company)
+    int inspections = 0;     // inspections added
+    int inspectionsUpdated = 0;
+    QString stoppedAt;       // the problem that stopped the import, with its line
+    QString summary() const; // "Import dokončen." and the counts
+};
+
+// Reads an exchange file into the accessory ("V#") or equipment ("Z#")
+// register of the selected company (with every company shown: the file's
+// company where it exists, else the one asked for). Accessories are matched
+// on kind, evidence number and type; an accessory with its inspections is
+// stored in one transaction, inspections already stored (same day) are
+// updated. A value that does not convert stops the import at its line (the
+// rows stored before stay, the row being read is not stored).
+// `onlyRegister` ("V" or "Z", empty: either) refuses a file of the other.
+// Throws ExchangeError for a file that cannot be read or holds no importable
+// data.
+ImportResult importFile(tz::db::TDM &dm, const QString &path, const ImportQuestions &questions,
+                        const QString &onlyRegister = {});
+
+// The accessory file of the sibling program: its first line skipped, fixed
+// columns, every accessory added as a new one with its inspections.
+ImportResult importSiblingFile(tz::db::TDM &dm, const QString &path, const ImportQuestions &questions);
+
+} // namespace tz::app

@@ -1,0 +1,181 @@
+#include "equipmentprint.h"
+
+#include "datasetsource.h"
+#include "dates.h"
+#include "equipmentkinds.h"
+#include "folders.h"
+#include "inspections.h"
+#include "organisation.h"
+#ifdef TZ_HAVE_PICTURELIB
+#include "picturelib.h"
+#endif
+
+using tz::db::Dataset;
+
+namespace tz::eq {
+
+namespace {
+
+QString text(const Dataset &ds, const char *field)
+{
+    return ds.value(QString::fromLatin1(field)).toString().trimmed();
+}
+
+QString shown(const Dataset &ds, const char *field)
+{
+    const QVariant v = ds.value(QString::fromLatin1(field));
+    if (v.isNull())
+        return {};
+    if (v.metaType().id() == QMetaType::QDate)
+        return tz::formatDate(v.toDate());
+    return v.toString();
+}
+
+void reopen(Dataset &ds, const char *param, const QVariant &value)
+{
+    ds.close();
+    ds.setParam(QString::fromLatin1(param), value);
+    ds.open();
+}
+
+} // namespace
+
+QString protocolReportFile(ProtocolLayout layout)
+{
+    return layout == ProtocolLayout::Detailed ? QStringLiteral("revzz2.pts") : QStringLiteral("revzz.pts");
+}
+
+QImage equipmentPicture(const Dataset &row)
+{
+    const QByteArray own = row.value(QStringLiteral("Pict")).toByteArray();
+    if (!own.isEmpty()) {
+        const QImage img = QImage::fromData(own);
+        if (!img.isNull())
+            return img;
+    }
+    const EquipmentKind *kind = equipmentKindByLetter(text(row, "Druh"));
+    if (!kind)
+        return {};
+    const QString name = equipmentPictureName(*kind, text(row, "Typ_J"));
+    if (name.isEmpty())
+        return {};
+#ifdef TZ_HAVE_PICTURELIB
+    tz::PictureLibrary &lib = tz::PictureLibrary::instance();
+    if (lib.ensureLoaded())
+        return lib.image(name);
+#endif
+    return {};
+}
+
+ProtocolRun::ProtocolRun(tz::db::TDM &dm, const QString &programFolder) : m_dm(dm), m_programFolder(programFolder) {}
+
+tz::rep::TSestError ProtocolRun::run(int id, ProtocolLayout layout, const ReportAction &action, const QString &title)
+{
+    m_problem.clear();
+    m_definition = protocolReportFile(layout);
+    Dataset &rec = m_dm.t_zz_revize;
+    reopen(rec, "id", id);
+    if (rec.isEmpty()) {
+        m_problem = QStringLiteral("Revize číslo %1 nebyla nalezena; uložte ji a opakujte tisk.").arg(id);
+        return tz::rep::seJina;
+    }
+    reopen(m_dm.t_zz_p_revize, "polozky", rec.value(QStringLiteral("Polozky")));
+    reopen(m_dm.t_zz_zavady, "zavady", rec.value(QStringLiteral("Zavady")));
+
+    // the item of this inspection: its picture and its company
+    Dataset item(m_dm.db(), QStringLiteral("TiskZZPolozka"));
+    item.setSql(QStringLiteral("select Druh, Typ_J, Pict, Firma from zz_basic where Poradi=:poradi"));
+    item.setParam(QStringLiteral("poradi"), rec.value(QStringLiteral("Poradi")));
+    item.open();
+    tz::rep::setHandoverPicture(QStringLiteral("Pomzz.bmp"), item.isEmpty() ? QImage() : equipmentPicture(item));
+    const tz::Organisation org = tz::userOrganisation(m_dm);
+    tz::handOverLogo(org);
+    const QString caption = title.trimmed().isEmpty() ? inspectionCaption(text(rec, "Typ")) : title;
+    m_parameters = {tz::companyLine(m_dm, rec.value(QStringLiteral("Firma"))), caption, org.name, org.address};
+
+    tz::rep::DatasetSource recSource(&rec);
+    tz::rep::DatasetSource listSource(&m_dm.t_zz_p_revize);
+    tz::rep::DatasetSource defectSource(&m_dm.t_zz_zavady);
+    tz::rep::TSestava rep;
+    tz::rep::TSestDetail checklist, defects;
+    checklist.dataSource = &listSource;
+    defects.dataSource = &defectSource;
+    checklist.setMasterSestava(&rep);
+    defects.setMasterSestava(&rep);
+    rep.setReportDirIgnore(false);
+    rep.setReportDir(tz::reportFolder(m_programFolder, m_definition));
+    rep.setReportName(m_definition);
+    rep.tiskJedenZaznam = true;
+    rep.Parametry = m_parameters;
+    rep.dataSource = &recSource;
+    const tz::rep::TSestError e = action(rep);
+    checklist.setMasterSestava(nullptr);
+    defects.setMasterSestava(nullptr);
+    return e;
+}
+
+QStringList cardParameters(const QString &companyLine, Dataset &inspections)
+{
+    QStringList p{companyLine};
+    for (inspections.first(); !inspections.eof(); inspections.next())
+        for (const char *f : {"Datum", "Typ_look", "Zpusobile_Look", "Platnost", "Provedl", "Poznamka"})
+            p << shown(inspections, f);
+    return p;
+}
+
+CardRun::CardRun(tz::db::TDM &dm, const QString &programFolder) : m_dm(dm), m_programFolder(programFolder) {}
+
+tz::rep::TSestError CardRun::run(const QImage &picture, const ReportAction &action)
+{
+    m_problem.clear();
+    Dataset &item = m_dm.ZZBasicView;
+    if (!item.isOpen() || item.recNo() < 0) {
+        m_problem = QStringLiteral("Není vybráno žádné zdvihací zařízení.");
+        return tz::rep::seJina;
+    }
+    const EquipmentKind *kind = equipmentKindByLetter(text(item, "Druh"));
+    if (!kind || kind->cardReport.isEmpty()) {
+        m_problem = QStringLiteral("Pro tento druh zařízení se evidenční karta netiskne.");
+        return tz::rep::seJina;
+    }
+    m_definition = kind->cardReport;
+
+    tz::rep::setHandoverPicture(QStringLiteral("Rx.bmp"), picture);
+    tz::handOverLogo(tz::userOrganisation(m_dm));
+
+    // the item's inspections, oldest first, with the words of the card's grid
+    Dataset inspections(m_dm.db(), QStringLiteral("KartaZZRevize"));
+    inspections.setSql(QStringList{"Select * from zz_revize", "where poradi=:poradi", "order by Datum, iD"});
+    inspections.setParam(QStringLiteral("poradi"), item.value(QStringLiteral("Poradi")));
+    inspections.addCalcField(QStringLiteral("Typ_look"), tz::db::FieldType::String, 20, [](const tz::db::RowView &r) {
+        return QVariant(tz::db::TDM::inspectionKindName(r.value(QStringLiteral("Typ")).toString()));
+    });
+    inspections.addCalcField(QStringLiteral("Zpusobile_Look"), tz::db::FieldType::String, 3,
+                             [](const tz::db::RowView &r) -> QVariant {
+                                 const QVariant v = r.value(QStringLiteral("Zpusobile"));
+                                 if (v.isNull())
+                                     return {};
+                                 return v.toBool() ? QStringLiteral("Ano") : QStringLiteral("Ne");
+                             });
+    inspections.open();
+    m_parameters = cardParameters(tz::companyLine(m_dm, item.value(QStringLiteral("Firma"))), inspections);
+    inspections.first();
+
+    tz::rep::DatasetSource itemSource(&item);
+    tz::rep::DatasetSource historySource(&inspections);
+    tz::rep::TSestava rep;
+    tz::rep::TSestDetail detail;
+    detail.dataSource = &historySource;
+    detail.setMasterSestava(&rep);
+    rep.setReportDirIgnore(false);
+    rep.setReportDir(tz::reportFolder(m_programFolder, m_definition));
+    rep.setReportName(m_definition);
+    rep.tiskJedenZaznam = true;
+    rep.Parametry = m_parameters;
+    rep.dataSource = &itemSource;
+    const tz::rep::TSestError e = action(rep);
+    detail.setMasterSestava(nullptr);
+    return e;
+}
+
+} // namespace tz::eq

@@ -1,0 +1,353 @@
+#include "protocolsheet.h"
+
+#include "dates.h"
+#include "equipmentprint.h"
+#include "folders.h"
+#include "inspections.h"
+#include "organisation.h"
+#include "sheettemplate.h"
+#include "spreadsheet.h"
+
+#include <QRegularExpression>
+
+using tz::db::Dataset;
+using tz::db::Error;
+using tz::db::Field;
+using tz::db::FieldType;
+
+namespace tz::eq {
+
+namespace {
+
+constexpr int kColumns = 9;
+
+QString text(const Dataset &ds, const QString &field)
+{
+    return ds.value(field).toString().trimmed();
+}
+
+// A field's value as a cell: texts stay texts, numbers numbers, dates dates.
+xlsx::CellValue cellOf(const Field &f)
+{
+    const QVariant v = f.value();
+    if (v.isNull())
+        return xlsx::CellValue::empty();
+    switch (f.type()) {
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+    case FieldType::AutoInc:
+    case FieldType::Float: return xlsx::CellValue::fromNumber(v.toDouble());
+    case FieldType::Date: return xlsx::CellValue::fromDate(v.toDate(), QStringLiteral("d.m.yyyy"));
+    case FieldType::Boolean: return xlsx::CellValue::fromText(v.toBool() ? QStringLiteral("Ano") : QStringLiteral("Ne"));
+    case FieldType::Graphic:
+    case FieldType::Blob: return xlsx::CellValue::empty();
+    default: return xlsx::CellValue::fromText(f.asString().trimmed());
+    }
+}
+
+// Every field of the row whose name the section places, in field order.
+void placeFields(ExportDoExcelu &sheet, const TemplateDescription &desc, const QString &section, const Dataset &row,
+                 const std::function<bool(const Field &)> &special = {})
+{
+    for (int i = 0; i < row.fieldCount(); ++i) {
+        const Field *f = row.fieldAt(i);
+        const CellAddress at = desc.cell(section, f->name());
+        if (!at.placed())
+            continue;
+        if (special && special(*f))
+            continue;
+        sheet.SetCell(at.row, at.col, cellOf(*f));
+    }
+}
+
+// A thin line under row r across the document's columns.
+void lineUnder(ExportDoExcelu &sheet, int r)
+{
+    for (int c = 1; c <= kColumns; ++c)
+        sheet.FormatCell(r, c, BorderBottom);
+}
+
+QString range(const char *from, const char *to, int r)
+{
+    const QString row = QString::number(r);
+    return QLatin1String(from) + row + QLatin1Char(':') + QLatin1String(to) + row;
+}
+
+void reopen(Dataset &ds, const char *param, const QVariant &value)
+{
+    ds.close();
+    ds.setParam(QString::fromLatin1(param), value);
+    ds.open();
+}
+
+} // namespace
+
+QString documentKindName(const QString &druh)
+{
+    static const QList<std::pair<const char *, const char *>> names = {
+        {"1", "Mostový jeřáb"},   {"2", "Portálový jeřáb"}, {"3", "Konzolový jeřáb"},
+        {"4", "Stožárový jeřáb"}, {"5", "Mobilní jeřáb"},   {"6", "Věžový jeřáb"},
+        {"9", "Zdvihadlo"},       {"A", "Zvedák vozidel"},  {"E", "Zdvihací zařízení"}};
+    for (const auto &[code, name] : names)
+        if (druh.trimmed() == QLatin1String(code))
+            return QString::fromUtf8(name);
+    return {};
+}
+
+QString checklistResultText(const QVariant &potvrzovat, const QVariant &vysledek)
+{
+    if (potvrzovat.isNull() || !potvrzovat.toBool())
+        return {};
+    return vysledek.toBool() ? QStringLiteral("Vyhovuje") : QStringLiteral("Nevyhovuje");
+}
+
+QStringList defectSentences(const QVector<DefectTerm> &defects)
+{
+    QStringList out;
+    if (defects.isEmpty())
+        return out;
+    const QString start = QStringLiteral("Závady uvedené pod body ");
+    QString s = start;
+    QString d = defects.first().odstranit;
+    for (const DefectTerm &t : defects) {
+        if (t.odstranit != d) {
+            s += QStringLiteral(" musí být odstraněny do ") + d;
+            out << s;
+            s = start;
+            d = t.odstranit;
+        }
+        s += QString::number(t.pc) + QLatin1Char(',');
+    }
+    const bool date = !d.isEmpty() && d.at(0).isDigit();
+    s += (date ? QStringLiteral(" musí být odstraněny do ") : QStringLiteral(" musí být odstraněny ")) + d + QLatin1Char('.');
+    out << s;
+    return out;
+}
+
+int signatureRow(int j)
+{
+    return j > 58 && j < 67 ? 67 : j;
+}
+
+void composeProtocolSheet(ExportDoExcelu &sheet, const TemplateDescription &desc, tz::db::TDM &dm, int id)
+{
+    tz::db::Database *db = dm.db();
+    Dataset rev(db, QStringLiteral("ListZZRevize"));
+    rev.setSql(QStringLiteral("select * from zz_revize where iD=:id"));
+    rev.setParam(QStringLiteral("id"), id);
+    rev.open();
+    if (rev.isEmpty())
+        throw Error(QStringLiteral("Revize číslo %1 nebyla nalezena.").arg(id));
+    // the item of the inspection as the register list shows it: company name,
+    // kind name and every field of the item
+    Dataset item(db, QStringLiteral("ListZZPolozka"));
+    item.setSql(QStringList{"Select firmy.firma, zz_druhy.nazev as D, zz_basic.*",
+                            "from zz_basic left join firmy on zz_basic.firma=firmy.pcfir",
+                            "left join zz_druhy on zz_druhy.Druh=zz_basic.Druh", "where zz_basic.Poradi=:poradi"});
+    item.setParam(QStringLiteral("poradi"), rev.value(QStringLiteral("Poradi")));
+    item.open();
+    const QString druh = item.isEmpty() ? QString() : text(item, QStringLiteral("Druh"));
+
+    // the header organisation: the one that inspects and issues the record
+    const tz::Organisation org = tz::userOrganisation(dm);
+    Dataset majitel(db, QStringLiteral("ListMajitel"));
+    majitel.setSql(QStringLiteral("select Adresa1, Ico from Uzivatel"));
+    majitel.open();
+
+    if (!item.isEmpty())
+        placeFields(sheet, desc, QStringLiteral("TZZ"), item);
+    const QString ost = QStringLiteral("Ost");
+    // the title the templates assign to this inspection kind and equipment kind
+    Dataset title(db, QStringLiteral("ListNadpis"));
+    title.setSql(QStringLiteral("select Nadpis from zz_roz_revize where Typ_R=:typ and Typ_Z=:druh"));
+    title.setParam(QStringLiteral("typ"), text(rev, QStringLiteral("Typ")));
+    title.setParam(QStringLiteral("druh"), druh);
+    title.open();
+    QString nadpis = title.isEmpty() ? QString() : text(title, QStringLiteral("Nadpis"));
+    if (nadpis.isEmpty())
+        nadpis = inspectionCaption(text(rev, QStringLiteral("Typ")));
+    placeValue(sheet, desc, ost, QStringLiteral("Nadpis"), xlsx::CellValue::fromText(nadpis));
+    placeValue(sheet, desc, ost, QStringLiteral("vDruh"), xlsx::CellValue::fromText(documentKindName(druh)));
+    if (!majitel.isEmpty()) {
+        placeValue(sheet, desc, ost, QStringLiteral("ICO"), xlsx::CellValue::fromText(text(majitel, QStringLiteral("Ico"))));
+        placeValue(sheet, desc, ost, QStringLiteral("Adresa"),
+                   xlsx::CellValue::fromText(text(majitel, QStringLiteral("Adresa1"))));
+    }
+    const CellAddress pic = desc.cell(ost, QStringLiteral("Obrazek1"));
+    if (pic.placed() && !item.isEmpty()) {
+        const QImage img = equipmentPicture(item);
+        if (!img.isNull())
+            sheet.InsertPicture(pic.row, pic.col, img, 110, 110);
+    }
+    const CellAddress logo = desc.cell(ost, QStringLiteral("Obrazek2"));
+    if (logo.placed() && !org.logo.isNull())
+        sheet.InsertPicture(logo.row, logo.col, org.logo, 110, 50);
+
+    placeFields(sheet, desc, QStringLiteral("ZZR"), rev, [&](const Field &f) {
+        if (f.name().toUpper() != QLatin1String("CISZAPISU"))
+            return false;
+        const CellAddress at = desc.cell(QStringLiteral("ZZR"), f.name());
+        sheet.SetCell(at.row, at.col,
+                      tz::db::TDM::protocolNumber(rev.value(QStringLiteral("CisZapisu")),
+                                                  rev.value(QStringLiteral("CisZapisuNum")),
+                                                  rev.value(QStringLiteral("CisZapisu2"))));
+        return true;
+    });
+
+    // the checklist
+    int r = desc.number(ost, QStringLiteral("vRad"), 22);
+    sheet.SetCellHeading(r, 1, QStringLiteral("Průběh:"));
+    sheet.SetCellItalic(r + 1, 9, QStringLiteral("Výsledek:"));
+    r += 2;
+    Dataset &list = dm.t_zz_p_revize;
+    reopen(list, "polozky", rev.value(QStringLiteral("Polozky")));
+    for (list.first(); !list.eof(); list.next()) {
+        const QString result = checklistResultText(list.value(QStringLiteral("Potvrzovat")), list.value(QStringLiteral("Vysledek")));
+        const QString label = text(list, QStringLiteral("Oznaceni"));
+        const QString popis = text(list, QStringLiteral("Popis"));
+        // a row with a value to enter: the text before the value and the value
+        if (list.value(QStringLiteral("CISLO_1")).toInt() == 1) {
+            sheet.SetCell(r, 2, label + QStringLiteral("   ") + popis);
+            sheet.SetCell(r, 6, text(list, QStringLiteral("Doplneni")));
+            sheet.SetCellBold(r, 8, text(list, QStringLiteral("Cislo")));
+            sheet.SetCellBold(r, 9, result);
+        } else {
+            sheet.MergeRange(range("A", "H", r));
+            sheet.SetCellWrapped(r, 1, 100, label + QStringLiteral("  ") + popis);
+            sheet.SetCellBold(r, 9, result);
+        }
+        ++r;
+    }
+    lineUnder(sheet, r);
+
+    // the defects
+    Dataset &defects = dm.t_zz_zavady;
+    reopen(defects, "zavady", rev.value(QStringLiteral("Zavady")));
+    int v = r + 2;
+    if (!defects.isEmpty()) {
+        sheet.SetCellHeading(v, 1, QStringLiteral("Zjištěné závady:"));
+        sheet.SetCellItalic(r + 3, 9, QStringLiteral("Odstranit do:"));
+        r += 4;
+        for (defects.first(); !defects.eof(); defects.next()) {
+            sheet.SetCell(r, 1, text(defects, QStringLiteral("PC")) + QLatin1Char('.'));
+            sheet.MergeRange(range("B", "G", r));
+            sheet.SetCellWrapped(r, 2, 100, text(defects, QStringLiteral("Zavada")));
+            sheet.SetCellBold(r, 9, text(defects, QStringLiteral("Odstranit")));
+            ++r;
+        }
+        lineUnder(sheet, r);
+        v = r + 2;
+    }
+
+    // the conclusion
+    sheet.SetCellHeading(v, 1, QStringLiteral("Závěr:"));
+    int a = v + 2;
+    const QString pop = text(rev, QStringLiteral("stavPOP"));
+    if (!pop.isEmpty()) {
+        sheet.SetCell(a, 1, QStringLiteral("Stav projektovaných omezujících podmínek: ") + pop);
+        a = v + 3;
+    }
+    int n = a + 1;
+    if (rev.value(QStringLiteral("Zpusobile")).toBool()) {
+        sheet.SetCell(a, 1, QStringLiteral("Jeřáb je způsobilý provozu."));
+        Dataset terms(db, QStringLiteral("ListOdstranit"));
+        terms.setSql(QStringList{"Select * from zz_zavady where ID=:id", "Order by odstranit, pc"});
+        terms.setParam(QStringLiteral("id"), rev.value(QStringLiteral("Zavady")));
+        terms.open();
+        QVector<DefectTerm> list;
+        for (terms.first(); !terms.eof(); terms.next())
+            list.push_back({terms.value(QStringLiteral("PC")).toInt(), text(terms, QStringLiteral("Odstranit"))});
+        for (const QString &s : defectSentences(list))
+            sheet.SetCell(n++, 1, s);
+    } else {
+        sheet.SetCellBold(a, 1, QStringLiteral("Jeřáb není způsobilý provozu."));
+        const QString body1 = text(rev, QStringLiteral("Body1"));
+        const QString body2 = text(rev, QStringLiteral("Body2"));
+        if (!body1.isEmpty()) {
+            sheet.SetCell(n, 1, QStringLiteral("Používání je povoleno až po odstranění závad uvedených pod body: "));
+            sheet.SetCellBold(n, 7, body1);
+            n = a + 2;
+        }
+        if (!body2.isEmpty()) {
+            sheet.SetCell(n, 1, QStringLiteral("Odstranění závad uvedených pod body %1 musí ověřit revizní technik.").arg(body2));
+            ++n;
+        }
+    }
+    const int s = rev.value(QStringLiteral("Tisk1")).toBool() ? n + 1 : n;
+    sheet.SetCell(s, 1,
+                  QStringLiteral("Majitel (uživatel) zařízení %1 zpracovaný systém bezpečné práce. ")
+                      .arg(rev.value(QStringLiteral("Bezpprace")).toBool() ? QStringLiteral("má") : QStringLiteral("nemá")));
+    lineUnder(sheet, s + 1);
+    int j = s + 3;
+
+    // the note
+    const QString note = rev.value(QStringLiteral("Poznamka")).toString();
+    if (rev.value(QStringLiteral("Tisk3")).toBool() && !note.trimmed().isEmpty()) {
+        sheet.SetCellHeading(j, 1, QStringLiteral("Poznámky:"));
+        int row = s + 5;
+        for (const QString &line : note.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")))) {
+            sheet.MergeRange(range("A", "I", row));
+            sheet.SetCellWrapped(row, 1, 200, line);
+            ++row;
+        }
+        lineUnder(sheet, row);
+        j = row + 2;
+    }
+
+    // the signatures, with the technician's address when asked for
+    j = signatureRow(j);
+    const QString provedl = text(rev, QStringLiteral("Provedl"));
+    sheet.SetCell(j, 1, QStringLiteral("Zkoušku provedl:"));
+    sheet.SetCell(j, 4, provedl);
+    const bool address = rev.value(QStringLiteral("Tisk2")).toBool();
+    if (address) {
+        Dataset tech(db, QStringLiteral("ListTechnik"));
+        tech.setSql(QStringLiteral("select * from RTech where Technik=:t"));
+        tech.setParam(QStringLiteral("t"), provedl);
+        tech.open();
+        if (!provedl.isEmpty() && !tech.isEmpty()) {
+            auto t = [&](const char *f) { return text(tech, QString::fromLatin1(f)); };
+            sheet.SetCellText(j + 1, 4, t("Adresa1"));
+            sheet.SetCellText(j + 2, 4, t("Adresa2"));
+            sheet.SetCellText(j + 3, 4, t("Psc") + QStringLiteral("   ") + t("Adresa3"));
+            sheet.SetCellText(j + 4, 4, QStringLiteral("Tel: ") + t("Telefon"));
+            sheet.SetCellText(j + 5, 4, QStringLiteral("e-mail: ") + t("Email"));
+        }
+    }
+    sheet.SetCell(j, 6, QStringLiteral("Převzal dne:"));
+    const int q = address ? j + 9 : j + 3;
+    sheet.SetCell(q, 4, QStringLiteral("Podpis"));
+    sheet.FormatCell(q, 4, BorderTop);
+    sheet.MergeRange(range("H", "I", q));
+    sheet.FormatCell(q, 8, BorderTop);
+    sheet.SetCell(q, 8, QStringLiteral("Podpis"));
+}
+
+void protocolSheet(ExportDoExcelu &sheet, const QString &programFolder, tz::db::TDM &dm, int id, SheetOutput output,
+                   const QString &savePath)
+{
+    const InstalledFile ini = findInstalled(programFolder, kProtocolTemplate + QStringLiteral(".ini"));
+    if (!ini.found())
+        throw SpreadsheetError(QStringLiteral("Popis šablony %1 nebyl nalezen (hledáno %2 %3).")
+                                   .arg(ini.name, ini.searched.size() > 1 ? QStringLiteral("ve složkách") : QStringLiteral("ve složce"),
+                                        ini.searchedText()));
+    const TemplateDescription desc = TemplateDescription::load(ini.path);
+    sheet.setProgramFolder(programFolder);
+    sheet.Connect();
+    sheet.OpenWorkbook(kProtocolTemplate);
+    composeProtocolSheet(sheet, desc, dm, id);
+    sheet.ProtectSheet(1);
+    if (output == SheetOutput::Save) {
+        sheet.SaveAs(savePath);
+        sheet.CloseAndQuit(QString());
+        sheet.Release();
+        return;
+    }
+    sheet.Show();
+    const bool done = output == SheetOutput::Preview ? sheet.PreviewSheet(1) : sheet.PrintSheet(1);
+    if (done)
+        sheet.CloseAndQuit(kProtocolTemplate + QStringLiteral("1.xls"));
+    sheet.Release();
+}
+
+} // namespace tz::eq
