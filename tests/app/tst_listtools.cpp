@@ -4,6 +4,8 @@
 // with its kind condition, the command-line form, the order by the Czech
 // alphabet kept over reopening, and the search with its options.
 #include "datadir.h"
+#include "gridlayout.h"
+#include "inifile.h"
 #include "listtools.h"
 #include "mainstate.h"
 
@@ -160,6 +162,69 @@ private Q_SLOTS:
         list.setFilter("DRUH = 'L'");
         list.setFiltered(true);
         QCOMPARE(column(list, "POPIS"), (QStringList{"cívka", "Hák O'Brien", "Chomout", "Oko-oko"}));
+    }
+
+    // The layout file of a list: written and read back whole (titles with
+    // tabs and line breaks), a damaged file told and ignored.
+    void layoutFile()
+    {
+        QCOMPARE(layoutFileName("Basic"), QStringLiteral("ZDS_basic.dat"));
+        QCOMPARE(layoutFileName("OP_Basic"), QStringLiteral("Zds_op_basic.dat"));
+        QVERIFY(layoutFileName("PlanRev").isEmpty());
+        const QVector<ColumnLayout> columns{{"EVID_C", "Ev.\tč.\nštítku", 90, true}, {"POPIS", "Popis", 0, false}};
+        QString error;
+        QVERIFY(saveLayout(m_tmp.path(), "Basic", columns, &error));
+        QCOMPARE(loadLayout(m_tmp.path(), "Basic", &error).value_or(QVector<ColumnLayout>{}), columns);
+        QVERIFY(!loadLayout(m_tmp.path(), "ZZ_Basic", &error));
+        for (const QByteArray &bad : {QByteArray("něco jiného\n"), QByteArray("TAVOZZ sloupce 1\nEVID_C\tx\n"),
+                                      QByteArray("TAVOZZ sloupce 1\nEVID_C\tx\t-5\t1\n")}) {
+            QFile f(QDir(m_tmp.path()).filePath("ZDS_basic.dat"));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bad);
+            f.close();
+            error.clear();
+            QVERIFY(!loadLayout(m_tmp.path(), "Basic", &error));
+            QVERIFY2(error.contains("ZDS_basic.dat"), qPrintable(error));
+        }
+        // applied: order, titles, visibility; fields it does not name follow
+        Dataset &list = m_dm->Basic;
+        list.open();
+        applyLayout(list, columns);
+        QCOMPARE(list.field("EVID_C")->position(), 0);
+        QCOMPARE(list.field("EVID_C")->label(), QStringLiteral("Ev.\tč.\nštítku"));
+        QVERIFY(!list.field("POPIS")->isVisible());
+        QVERIFY(list.field("DRUH")->position() > 1);
+    }
+
+    // Planning settings: titles and visibility from the settings file,
+    // positions applied twice; a position that is no number is ignored.
+    void planSettings()
+    {
+        Dataset &plan = m_dm->PlanRev;
+        plan.open();
+        IniFile ini(m_tmp.filePath("tavozz.ini"));
+        QVector<PlanField> fields;
+        for (int i = 0; i < plan.fieldCount(); ++i)
+            fields.push_back({plan.fieldAt(i)->name(), true, plan.fieldAt(i)->label(), QString::number(i + 10)});
+        fields[2].position = "0";
+        fields[3].title = "Třetí";
+        fields[3].shown = false;
+        fields[4].position = "x";
+        writePlanSettings(ini, "PlanRev", fields);
+        QVERIFY(ini.save());
+        IniFile back(ini.path());
+        QVERIFY(back.load());
+        plan.close();
+        plan.open();
+        const int before4 = plan.fieldAt(4)->position();
+        applyPlanSettings(plan, back);
+        QCOMPARE(plan.fieldAt(2)->position(), 0);
+        QCOMPARE(plan.fieldAt(3)->label(), QStringLiteral("Třetí"));
+        QVERIFY(!plan.fieldAt(3)->isVisible());
+        QCOMPARE(plan.fieldAt(4)->position(), before4);
+        QCOMPARE(plan.fieldAt(5)->position(), 15);
+        // the planning list of fall protection has none
+        QVERIFY(!hasPlanSettings("PlanOP"));
     }
 
     void search_data()

@@ -13,6 +13,7 @@
 #include "prompts.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QHeaderView>
@@ -385,6 +386,88 @@ private Q_SLOTS:
         QCOMPARE(grid->currentIndex().row(), 2);
     }
 
+    // Columns hidden and retitled in the accessory list stay so after a
+    // visit to the equipment and after a restart; "Zobrazit všechny sloupce"
+    // brings every field back and rewrites the file.
+    void columnSettingsOfTheEvidenceList()
+    {
+        auto titles = [](TF_Main *w) {
+            QStringList out;
+            QAbstractItemModel *m = w->evidenceGrid()->model();
+            for (int c = 0; c < m->columnCount(); ++c)
+                out << m->headerData(c, Qt::Horizontal).toString();
+            return out;
+        };
+        {
+            auto w = start("Vázací prostředky", [](TFSelFirma *d) { openCompany(d, 1); });
+            QTableView *grid = w->evidenceGrid();
+            auto *model = static_cast<tz::gui::DatasetModel *>(grid->model());
+            const int all = model->columnCount();
+            for (const char *f : {"STREDISKO", "VYR_C"}) {
+                grid->setCurrentIndex(model->index(0, model->columnOf(f)));
+                w->findChild<QAction *>("NezobrazovatSloupec")->trigger();
+            }
+            QCOMPARE(model->columnCount(), all - 2);
+            grid->setCurrentIndex(model->index(0, model->columnOf("EVID_C")));
+            tz::gui::prompts().text = [](QWidget *, const QString &caption, const QString &, const QString &, int) {
+                return caption == "Zadejte popis sloupce" ? std::optional<QString>("Štítek") : std::nullopt;
+            };
+            w->findChild<QAction *>("ZmenitPopisSloupce")->trigger();
+            tz::gui::prompts().text = nullptr;
+            QVERIFY(titles(w.get()).contains("Štítek"));
+            w->SBRegisterClick(2);
+            w->SBRegisterClick(1);
+            QCOMPARE(model->columnCount(), all - 2);
+            QVERIFY(titles(w.get()).contains("Štítek"));
+            QVERIFY(QFile::exists(QDir(m_tmp->filePath("Datazz")).filePath("ZDS_basic.dat")));
+            m_answers = {true};
+            w->close();
+        }
+        {
+            auto w = start("Vázací prostředky", [](TFSelFirma *d) { openCompany(d, 1); });
+            auto *model = static_cast<tz::gui::DatasetModel *>(w->evidenceGrid()->model());
+            QVERIFY(titles(w.get()).contains("Štítek"));
+            QCOMPARE(model->columnOf("STREDISKO"), -1);
+            w->findChild<QAction *>("ZobrazitVsechnySloupce")->trigger();
+            QVERIFY(model->columnOf("STREDISKO") >= 0);
+            QVERIFY(model->columnOf("UZIVATEL") >= 0);   // hidden by default, shown now
+            QVERIFY(!titles(w.get()).contains("Štítek"));
+        }
+        auto w = start("Vázací prostředky", [](TFSelFirma *d) { openCompany(d, 1); });
+        QVERIFY(static_cast<tz::gui::DatasetModel *>(w->evidenceGrid()->model())->columnOf("UZIVATEL") >= 0);
+    }
+
+    // A planning column retitled and hidden in "Změnit názvy polí" stays so
+    // when the planning list opens again.
+    void planningFieldNames()
+    {
+        auto w = start("Vázací prostředky", [](TFSelFirma *d) { openCompany(d, 1); });
+        w->SBPlanovaniClick();
+        auto *model = static_cast<tz::gui::DatasetModel *>(w->planningGrid()->model());
+        QVERIFY(model->columnOf("EVID_C") >= 0);
+        whenModal<tz::app::TFNastaveniZobrazeni>([](tz::app::TFNastaveniZobrazeni *d) {
+            d->title("EVID_C")->setText("Ev. č. štítku");
+            d->position("EVID_C")->setText("0");
+            d->shown("POPIS")->setChecked(false);
+            d->findChild<QPushButton *>("OkBtn")->click();
+        });
+        w->findChild<QAction *>("ZmenitNazvyPoli")->trigger();
+        // position 0 shared with the first field: the two stand together at the front
+        auto front = [&] {
+            return QStringList{model->headerData(0, Qt::Horizontal).toString(), model->headerData(1, Qt::Horizontal).toString()};
+        };
+        QVERIFY2(front().contains("Ev. č. štítku"), qPrintable(front().join('|')));
+        QCOMPARE(model->columnOf("POPIS"), -1);
+        w->SBEvidenceClick();
+        w->SBPlanovaniClick();
+        QVERIFY2(front().contains("Ev. č. štítku"), qPrintable(front().join('|')));
+        QCOMPARE(model->columnOf("POPIS"), -1);
+        tz::IniFile ini(m_tmp->filePath("tavozz.ini"));
+        QVERIFY(ini.load());
+        QCOMPARE(ini.readString("PlanRev", "D_evid_c"), QStringLiteral("Ev. č. štítku"));
+        QCOMPARE(ini.readBool("PlanRev", "V_popis", true), false);
+    }
+
     void noMenuItemIsDisabledForEver()
     {
         auto w = start("Vázací prostředky", [](TFSelFirma *d) { openCompany(d, 1); });
@@ -463,6 +546,41 @@ private Q_SLOTS:
         // fall protection has no removal of the whole list
         w->SBRegisterClick(5);
         QVERIFY(!w->command("OdstranitVse")->isEnabled());
+    }
+
+    // The filter dialog, the sort dialog and the planning fields' settings
+    // for the documentation (TAVOZZ_SCREENSHOT_DIR).
+    void listToolScreenshots()
+    {
+        const QString dir = qEnvironmentVariable("TAVOZZ_SCREENSHOT_DIR");
+        if (dir.isEmpty())
+            QSKIP("TAVOZZ_SCREENSHOT_DIR not set");
+        auto w = start("Vázací prostředky", [](TFSelFirma *d) { openCompany(d, 1); });
+        QTableView *grid = w->evidenceGrid();
+        auto *model = static_cast<tz::gui::DatasetModel *>(grid->model());
+        grid->setCurrentIndex(model->index(0, model->columnOf("DELKA")));
+        bool saved = false;
+        whenModal<tz::app::TFFiltr>([&](tz::app::TFFiltr *d) {
+            d->relation1()->setCurrentText(">");
+            d->value1()->setText("2");
+            d->connector()->setCurrentIndex(1);
+            d->relation2()->setCurrentText("<=");
+            d->value2()->setText("5");
+            QTest::qWait(50);
+            saved = d->grab().save(dir + "/filter-dialog.png");
+            d->reject();
+        });
+        w->findChild<QAction *>("Vyber")->trigger();
+        QVERIFY(saved);
+        saved = false;
+        w->SBPlanovaniClick();
+        whenModal<tz::app::TFNastaveniZobrazeni>([&](tz::app::TFNastaveniZobrazeni *d) {
+            QTest::qWait(50);
+            saved = d->grab().save(dir + "/planning-field-settings.png");
+            d->reject();
+        });
+        w->findChild<QAction *>("ZmenitNazvyPoli")->trigger();
+        QVERIFY(saved);
     }
 
     // Pictures of the main window for the documentation (TAVOZZ_SCREENSHOT_DIR).

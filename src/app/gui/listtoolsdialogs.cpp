@@ -1,5 +1,7 @@
 #include "listtoolsdialogs.h"
 
+#include "fieldcaptions.h"
+
 #include <QCheckBox>
 #include <QCollator>
 #include <QComboBox>
@@ -8,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace tz::app {
@@ -195,6 +198,80 @@ SearchState TFHledat::state() const
     s.whole = m_whole->isChecked();
     s.fromStart = m_start->isChecked();
     return s;
+}
+
+// --- Nastavení zobrazení --------------------------------------------------------
+
+TFNastaveniZobrazeni::TFNastaveniZobrazeni(tz::db::Dataset &plan, QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("TFNastaveniZobrazeni"));
+    setWindowTitle(QStringLiteral("Nastavení zobrazení"));
+    auto *lay = new QVBoxLayout(this);
+    auto *inner = new QWidget;
+    auto *grid = new QGridLayout(inner);
+    grid->setVerticalSpacing(2);
+    grid->addWidget(new QLabel(QStringLiteral("<b>Zobrazit pole</b>")), 0, 0);
+    grid->addWidget(new QLabel(QStringLiteral("<b>Popis</b>")), 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("<b>Pořadí</b>")), 0, 2);
+    for (int i = 0; i < plan.fieldCount(); ++i) {
+        const tz::db::Field *f = plan.fieldAt(i);
+        Row r;
+        r.field = f->name();
+        // the field by its Czech caption; its name for those who prepare lists
+        r.shown = new QCheckBox(tz::db::fieldCaption(f->name()));
+        r.shown->setToolTip(f->name());
+        r.shown->setChecked(f->isVisible());
+        r.title = new QLineEdit(f->label());
+        r.title->setFixedWidth(250);
+        r.position = new QLineEdit(QString::number(f->position()));
+        r.position->setFixedWidth(40);
+        grid->addWidget(r.shown, i + 1, 0);
+        grid->addWidget(r.title, i + 1, 1);
+        grid->addWidget(r.position, i + 1, 2);
+        m_rows << r;
+    }
+    grid->setRowStretch(plan.fieldCount() + 1, 1);
+    auto *scroll = new QScrollArea;
+    scroll->setWidget(inner);
+    scroll->setWidgetResizable(true);
+    lay->addWidget(scroll, 1);
+    auto *box = buttons(this, QStringLiteral("OK"));
+    box->findChild<QPushButton *>(QStringLiteral("OkBtn"))->setToolTip(QStringLiteral("Uložit změny a zavřít kartu"));
+    box->findChild<QPushButton *>(QStringLiteral("CancelBtn"))->setToolTip(QStringLiteral("Zavřít evidenční kartu bez uložení změn"));
+    lay->addWidget(box);
+    resize(520, 560);
+}
+
+QVector<PlanField> TFNastaveniZobrazeni::fields() const
+{
+    QVector<PlanField> out;
+    for (const Row &r : m_rows)
+        out.push_back({r.field, r.shown->isChecked(), r.title->text(), r.position->text().trimmed()});
+    return out;
+}
+
+QCheckBox *TFNastaveniZobrazeni::shown(const QString &field) const
+{
+    for (const Row &r : m_rows)
+        if (r.field.compare(field, Qt::CaseInsensitive) == 0)
+            return r.shown;
+    return nullptr;
+}
+
+QLineEdit *TFNastaveniZobrazeni::title(const QString &field) const
+{
+    for (const Row &r : m_rows)
+        if (r.field.compare(field, Qt::CaseInsensitive) == 0)
+            return r.title;
+    return nullptr;
+}
+
+QLineEdit *TFNastaveniZobrazeni::position(const QString &field) const
+{
+    for (const Row &r : m_rows)
+        if (r.field.compare(field, Qt::CaseInsensitive) == 0)
+            return r.position;
+    return nullptr;
 }
 
 } // namespace tz::app

@@ -1,5 +1,6 @@
 #pragma once
 // The dialogs of "Výběr" (Filtr), "Třídit" and "Hledat" on the main window's lists.
+#include "gridlayout.h"
 #include "listtools.h"
 
 #include <QDialog>
@@ -58,6 +59,29 @@ public:
 private:
     QLineEdit *m_text;
     QCheckBox *m_case, *m_whole, *m_start;
+};
+
+// "Nastavení zobrazení" of a planning list: per field shown or not, its
+// title and its position.
+class TFNastaveniZobrazeni : public QDialog
+{
+    Q_OBJECT
+public:
+    TFNastaveniZobrazeni(tz::db::Dataset &plan, QWidget *parent = nullptr);
+    QVector<PlanField> fields() const;
+    // the editors of a field's row
+    QCheckBox *shown(const QString &field) const;
+    QLineEdit *title(const QString &field) const;
+    QLineEdit *position(const QString &field) const;
+
+private:
+    struct Row
+    {
+        QString field;
+        QCheckBox *shown;
+        QLineEdit *title, *position;
+    };
+    QVector<Row> m_rows;
 };
 
 } // namespace tz::app

@@ -1,6 +1,8 @@
 #include "mainwindow.h"
 #include "exchangecommands.h"
 #include "listtoolsdialogs.h"
+#include "gridlayout.h"
+#include "inifile.h"
 #include "archivewindow.h"
 #include "codelists.h"
 #include "codelistwindow.h"
@@ -50,6 +52,7 @@
 #include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QTableView>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
@@ -274,7 +277,8 @@ void TF_Main::buildMenus()
         connect(a, &QAction::triggered, this, [this, tag] { PomCiselClick(tag); });
         ++tag;
     }
-    codes->addAction(QStringLiteral("Uložit nastavení zobrazení"))->setVisible(false);
+    codes->addAction(QStringLiteral("Uložit nastavení zobrazení"), this, [this] { saveLayout(true); })
+        ->setObjectName(QStringLiteral("MIUlozitNastaveni"));
 
     QMenu *help = menuBar()->addMenu(QStringLiteral("Nápověda"));
     help->addAction(QStringLiteral("O aplikaci"), this, [this] { showAbout(this); });
@@ -402,6 +406,7 @@ QWidget *TF_Main::buildEvidencePage()
         connect(overview, &QAction::triggered, this, &TF_Main::TiskPrehleduClick);
         m_grid->addAction(overview);
         addListTools(m_grid);
+        addColumnTools();
     }
     m_grid->horizontalHeader()->setSectionsMovable(true);
     m_grid->horizontalHeader()->setHighlightSections(false);
@@ -424,13 +429,23 @@ QWidget *TF_Main::buildEvidencePage()
         }
         m_syncing = false;
     });
-    connect(m_grid->horizontalHeader(), &QHeaderView::sectionMoved, this, [this] { m_layoutChanged = true; });
+    connect(m_grid->horizontalHeader(), &QHeaderView::sectionMoved, this, [this] {
+        if (m_fitting)
+            return;
+        // the dragged order becomes the list's own once the drag is over
+        QTimer::singleShot(0, this, [this] {
+            rememberColumnOrder();
+            m_model->reloadColumns();
+            fitColumns(m_grid);
+            layoutEdited();
+        });
+    });
     connect(m_grid->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int logical, int, int width) {
         if (m_fitting || !m_model->dataset())
             return;
-        m_layoutChanged = true;
         if (const tz::db::Field *f = m_model->fieldAt(logical))
             m_userWidths[m_model->dataset()->name()][f->name().toLower()] = width;
+        layoutEdited();
     });
     lay->addWidget(m_grid);
     return page;
@@ -486,6 +501,10 @@ QWidget *TF_Main::buildPlanningPage()
         connect(overview, &QAction::triggered, this, &TF_Main::TiskPrehleduClick);
         m_planGrid->addAction(overview);
         addListTools(m_planGrid);
+        auto *names = new QAction(QStringLiteral("Změnit názvy polí"), m_planGrid);
+        names->setObjectName(QStringLiteral("ZmenitNazvyPoli"));
+        connect(names, &QAction::triggered, this, &TF_Main::ZmenitNazvyPoliClick);
+        m_planGrid->addAction(names);
     }
     m_planGrid->horizontalHeader()->setSectionsMovable(true);
     m_planGrid->verticalHeader()->setDefaultSectionSize(22);
@@ -606,6 +625,184 @@ void TF_Main::syncGrid(QTableView *view)
     view->selectRow(ds->recNo());
     view->scrollTo(model->index(ds->recNo(), 0));
     m_syncing = false;
+}
+
+void TF_Main::addColumnTools()
+{
+    auto add = [this](const QString &text, const QString &name, auto slot) {
+        auto *a = new QAction(text, m_grid);
+        a->setObjectName(name);
+        connect(a, &QAction::triggered, this, slot);
+        m_grid->addAction(a);
+    };
+    auto *sep = new QAction(m_grid);
+    sep->setSeparator(true);
+    m_grid->addAction(sep);
+    add(QStringLiteral("Nezobrazovat sloupec"), QStringLiteral("NezobrazovatSloupec"), [this] {
+        const QModelIndex cur = m_grid->currentIndex();
+        tz::db::Field *f = cur.isValid() ? m_model->fieldAt(cur.column()) : nullptr;
+        if (!f)
+            return;
+        rememberColumnOrder();
+        f->setVisible(false);
+        m_model->reloadColumns();
+        fitColumns(m_grid);
+        layoutEdited();
+    });
+    add(QStringLiteral("Zobrazit všechny sloupce"), QStringLiteral("ZobrazitVsechnySloupce"), [this] {
+        Dataset *list = m_model->dataset();
+        if (!list || !list->isOpen())
+            return;
+        tz::app::showAllColumns(*list);
+        m_userWidths.remove(list->name());
+        m_pendingLayouts.remove(list->name());
+        normalizeHeader(m_grid);
+        m_model->reloadColumns();
+        fitColumns(m_grid);
+        saveLayout(true);
+    });
+    add(QStringLiteral("Změnit popis sloupce"), QStringLiteral("ZmenitPopisSloupce"), [this] {
+        const QModelIndex cur = m_grid->currentIndex();
+        tz::db::Field *f = cur.isValid() ? m_model->fieldAt(cur.column()) : nullptr;
+        if (!f)
+            return;
+        const auto title = askText(this, QStringLiteral("Zadejte popis sloupce"), QStringLiteral("Zadejte popis sloupce"),
+                                   f->label());
+        if (!title)
+            return;
+        rememberColumnOrder();
+        f->setLabel(*title);
+        m_model->reloadColumns();
+        layoutEdited();
+    });
+}
+
+QStringList TF_Main::shownColumnOrder() const
+{
+    QStringList order;
+    QHeaderView *h = m_grid->horizontalHeader();
+    for (int v = 0; v < h->count(); ++v) {
+        const int logical = h->logicalIndex(v);
+        if (h->isSectionHidden(logical))
+            continue;
+        if (const tz::db::Field *f = m_model->fieldAt(logical))
+            order << f->name();
+    }
+    return order;
+}
+
+void TF_Main::rememberColumnOrder()
+{
+    // the order the user dragged becomes the fields' own order
+    Dataset *list = m_model->dataset();
+    if (!list)
+        return;
+    const QStringList order = shownColumnOrder();
+    int pos = 0;
+    for (const QString &name : order)
+        if (tz::db::Field *f = list->findField(name))
+            f->setPosition(pos++);
+    for (int i = 0; i < list->fieldCount(); ++i)
+        if (!order.contains(list->fieldAt(i)->name()))
+            list->fieldAt(i)->setPosition(pos++);
+    normalizeHeader(m_grid);
+}
+
+void TF_Main::normalizeHeader(QTableView *view)
+{
+    QHeaderView *h = view->horizontalHeader();
+    const bool wasFitting = m_fitting;
+    m_fitting = true;
+    for (int logical = 0; logical < h->count(); ++logical)
+        if (h->visualIndex(logical) != logical)
+            h->moveSection(h->visualIndex(logical), logical);
+    m_fitting = wasFitting;
+}
+
+void TF_Main::layoutEdited()
+{
+    Dataset *list = m_model->dataset();
+    if (!list || !list->isOpen())
+        return;
+    // kept for the list's next reading until it is saved
+    m_pendingLayouts[list->name()] = tz::app::currentLayout(*list, shownColumnOrder(), m_userWidths.value(list->name()));
+    m_layoutChanged = true;
+}
+
+void TF_Main::saveLayout(bool tellProblems)
+{
+    Dataset *list = m_model->dataset();
+    if (!list || !list->isOpen() || tz::app::layoutFileName(list->name()).isEmpty())
+        return;
+    const QVector<tz::app::ColumnLayout> layout =
+        tz::app::currentLayout(*list, shownColumnOrder(), m_userWidths.value(list->name()));
+    QString error;
+    if (!tz::app::saveLayout(m_folder.dataDir(), list->name(), layout, &error) && tellProblems)
+        warn(this, error);
+    else
+        m_layoutChanged = false;
+}
+
+void TF_Main::bindEvidence()
+{
+    Dataset *list = m_state.evidenceList();
+    if (list && list->isOpen()) {
+        QString error;
+        std::optional<QVector<tz::app::ColumnLayout>> layout;
+        if (m_pendingLayouts.contains(list->name()))
+            layout = m_pendingLayouts.value(list->name());
+        else
+            layout = tz::app::loadLayout(m_folder.dataDir(), list->name(), &error);
+        if (layout) {
+            tz::app::applyLayout(*list, *layout);
+            QHash<QString, int> &widths = m_userWidths[list->name()];
+            for (const tz::app::ColumnLayout &c : *layout)
+                if (c.width > 0)
+                    widths.insert(c.field.toLower(), c.width);
+        } else if (!error.isEmpty() && !m_layoutWarned.contains(error)) {
+            m_layoutWarned.insert(error);
+            warn(this, error);
+        }
+    }
+    normalizeHeader(m_grid);
+    m_model->setDataset(list);
+}
+
+void TF_Main::bindPlanning()
+{
+    Dataset *plan = m_state.page() == Page::Planning ? m_state.planningList() : nullptr;
+    if (plan && plan->isOpen() && tz::app::hasPlanSettings(plan->name())) {
+        tz::IniFile ini(m_folder.iniPath());
+        ini.load();
+        tz::app::applyPlanSettings(*plan, ini);
+    }
+    m_planModel->setDataset(plan);
+}
+
+void TF_Main::ZmenitNazvyPoliClick()
+{
+    Dataset *plan = m_state.page() == Page::Planning ? m_state.planningList() : nullptr;
+    if (!plan || !plan->isOpen())
+        return;
+    tz::app::TFNastaveniZobrazeni dlg(*plan, this);
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    tz::IniFile ini(m_folder.iniPath());
+    ini.load();
+    tz::app::writePlanSettings(ini, plan->name(), dlg.fields());
+    if (!ini.save()) {
+        warn(this, QStringLiteral("Nastavení nelze uložit do souboru %1.").arg(m_folder.iniPath()));
+        return;
+    }
+    // the list opened again takes the settings
+    try {
+        plan->close();
+        plan->open();
+    } catch (const Error &e) {
+        showDbError(e);
+    }
+    bindPlanning();
+    fitColumns(m_planGrid);
 }
 
 void TF_Main::addListTools(QTableView *grid)
@@ -773,8 +970,8 @@ void TF_Main::RefreshList(bool reread)
     } catch (const Error &e) {
         showDbError(e);
     }
-    m_model->setDataset(m_state.evidenceList());
-    m_planModel->setDataset(m_state.page() == Page::Planning ? m_state.planningList() : nullptr);
+    bindEvidence();
+    bindPlanning();
     fitColumns(m_grid);
     fitColumns(m_planGrid);
     syncGrid(m_grid);
@@ -829,7 +1026,10 @@ void TF_Main::SBRegisterClick(int tag)
     const QStringList regs = MainState::registerNames();
     if (tag < 1 || tag > 5)
         return;
-    m_layoutChanged = false; // column layouts are kept per list once they can be saved
+    // the layout of the list being left is kept
+    if (m_layoutChanged)
+        saveLayout(false);
+    m_layoutChanged = false;
     m_state.setRegister(regs[tag - 1]);
     m_registerButtons[tag - 1]->setChecked(true);
     RefreshList();
@@ -931,7 +1131,7 @@ void TF_Main::DBGrid1DblClick()
     } catch (const Error &e) {
         showDbError(e);
     }
-    m_model->setDataset(m_state.evidenceList());
+    bindEvidence();
     syncGrid(m_grid);
     updateCommands();
 }
@@ -956,7 +1156,7 @@ void TF_Main::runRecordForm(tz::app::OpenTarget t, bool inserting)
     } catch (const Error &e) {
         showDbError(e);
     }
-    m_model->setDataset(m_state.evidenceList());
+    bindEvidence();
     syncGrid(m_grid);
     updateCommands();
 }
@@ -1178,6 +1378,8 @@ void TF_Main::closeEvent(QCloseEvent *e)
         e->ignore();
         return;
     }
+    if (m_layoutChanged)
+        saveLayout(false);
     m_layoutChanged = false;
     m_model->setDataset(nullptr);
     m_planModel->setDataset(nullptr);

@@ -1,4 +1,5 @@
 #pragma once
+#include "gridlayout.h"
 #include "listtools.h"
 // The main window: the five registers in evidence and planning view.
 #include "mainstate.h"
@@ -66,6 +67,7 @@ public:
     void TriditClick();
     void HledatClick();
     void HledatDalsiClick();
+    void ZmenitNazvyPoliClick();   // "Změnit názvy polí" of the planning grid
 
     // Widgets, for the tests.
     QToolButton *registerButton(int tag) const;
@@ -88,6 +90,14 @@ private:
     struct ActiveColumn;
     ActiveColumn activeColumn() const;
     void addListTools(QTableView *grid);   // "Výběr" … "Hledat další" of a grid's context menu
+    void addColumnTools();                 // hide, show all, retitle columns of the evidence grid
+    QStringList shownColumnOrder() const;  // the evidence grid's fields from left to right
+    void rememberColumnOrder();
+    void normalizeHeader(QTableView *view);
+    void saveLayout(bool tellProblems);    // the evidence grid's layout into its file
+    void layoutEdited();                   // the user changed the evidence grid's columns
+    void bindEvidence();                   // the evidence list with its stored layout into the grid
+    void bindPlanning();                   // the planning list with its settings into the grid
     void findInList(bool next);
     // Shows the form of a prepared row modally and returns the list to its row.
     void runRecordForm(tz::app::OpenTarget t, bool inserting);
@@ -140,6 +150,8 @@ private:
     QAction *m_historyAction = nullptr;   // "Historie Revizí", accessories only
     tz::app::SearchState m_search;        // the text searched last and its options
     QList<QAction *> m_findNext;          // "Hledat další": usable after a search started
+    QSet<QString> m_layoutWarned;         // layout files told as unreadable once
+    QHash<QString, QVector<tz::app::ColumnLayout>> m_pendingLayouts;   // changed, not saved yet
     QPointer<QSystemTrayIcon> m_tray;
     bool m_syncing = false;
     bool m_toldNoPictures = false; // the missing picture library was reported
