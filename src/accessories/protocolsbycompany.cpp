@@ -156,12 +156,7 @@ void fillSummaryProtocol(tz::ExportDoExcelu &sheet, const tz::TemplateDescriptio
 void summaryProtocol(tz::ExportDoExcelu &sheet, const QString &programFolder, tz::db::TDM &dm,
                      const QString &companyName, const QDate &day)
 {
-    const InstalledFile ini = findInstalled(programFolder, kSummaryTemplate + QStringLiteral(".ini"));
-    if (!ini.found())
-        throw SpreadsheetError(QStringLiteral("Popis šablony %1 nebyl nalezen (hledáno %2 %3).")
-                                   .arg(ini.name, ini.searched.size() > 1 ? QStringLiteral("ve složkách") : QStringLiteral("ve složce"),
-                                        ini.searchedText()));
-    const TemplateDescription desc = TemplateDescription::load(ini.path);
+    const TemplateDescription desc = installedDescription(programFolder, kSummaryTemplate);
     sheet.setProgramFolder(programFolder);
     sheet.Connect();
     sheet.OpenWorkbook(kSummaryTemplate);

@@ -16,21 +16,6 @@ namespace tz::eq {
 
 namespace {
 
-QString text(const Dataset &ds, const char *field)
-{
-    return ds.value(QString::fromLatin1(field)).toString().trimmed();
-}
-
-QString shown(const Dataset &ds, const char *field)
-{
-    const QVariant v = ds.value(QString::fromLatin1(field));
-    if (v.isNull())
-        return {};
-    if (v.metaType().id() == QMetaType::QDate)
-        return tz::formatDate(v.toDate());
-    return v.toString();
-}
-
 void reopen(Dataset &ds, const char *param, const QVariant &value)
 {
     ds.close();
@@ -53,10 +38,10 @@ QImage equipmentPicture(const Dataset &row)
         if (!img.isNull())
             return img;
     }
-    const EquipmentKind *kind = equipmentKindByLetter(text(row, "Druh"));
+    const EquipmentKind *kind = equipmentKindByLetter(tz::paperText(row, "Druh"));
     if (!kind)
         return {};
-    const QString name = equipmentPictureName(*kind, text(row, "Typ_J"));
+    const QString name = equipmentPictureName(*kind, tz::paperText(row, "Typ_J"));
     if (name.isEmpty())
         return {};
 #ifdef TZ_HAVE_PICTURELIB
@@ -66,8 +51,6 @@ QImage equipmentPicture(const Dataset &row)
 #endif
     return {};
 }
-
-ProtocolRun::ProtocolRun(tz::db::TDM &dm, const QString &programFolder) : m_dm(dm), m_programFolder(programFolder) {}
 
 tz::rep::TSestError ProtocolRun::run(int id, ProtocolLayout layout, const ReportAction &action, const QString &title)
 {
@@ -90,7 +73,7 @@ tz::rep::TSestError ProtocolRun::run(int id, ProtocolLayout layout, const Report
     tz::rep::setHandoverPicture(QStringLiteral("Pomzz.bmp"), item.isEmpty() ? QImage() : equipmentPicture(item));
     const tz::Organisation org = tz::userOrganisation(m_dm);
     tz::handOverLogo(org);
-    const QString caption = title.trimmed().isEmpty() ? inspectionCaption(text(rec, "Typ")) : title;
+    const QString caption = title.trimmed().isEmpty() ? inspectionCaption(tz::paperText(rec, "Typ")) : title;
     m_parameters = {tz::companyLine(m_dm, rec.value(QStringLiteral("Firma"))), caption, org.name, org.address};
 
     tz::rep::DatasetSource recSource(&rec);
@@ -119,11 +102,9 @@ QStringList cardParameters(const QString &companyLine, Dataset &inspections)
     QStringList p{companyLine};
     for (inspections.first(); !inspections.eof(); inspections.next())
         for (const char *f : {"Datum", "Typ_look", "Zpusobile_Look", "Platnost", "Provedl", "Poznamka"})
-            p << shown(inspections, f);
+            p << tz::paperShown(inspections, f);
     return p;
 }
-
-CardRun::CardRun(tz::db::TDM &dm, const QString &programFolder) : m_dm(dm), m_programFolder(programFolder) {}
 
 tz::rep::TSestError CardRun::run(const QImage &picture, const ReportAction &action)
 {
@@ -133,7 +114,7 @@ tz::rep::TSestError CardRun::run(const QImage &picture, const ReportAction &acti
         m_problem = QStringLiteral("Není vybráno žádné zdvihací zařízení.");
         return tz::rep::seJina;
     }
-    const EquipmentKind *kind = equipmentKindByLetter(text(item, "Druh"));
+    const EquipmentKind *kind = equipmentKindByLetter(tz::paperText(item, "Druh"));
     if (!kind || kind->cardReport.isEmpty()) {
         m_problem = QStringLiteral("Pro tento druh zařízení se evidenční karta netiskne.");
         return tz::rep::seJina;

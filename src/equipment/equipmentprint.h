@@ -9,6 +9,7 @@
 //   run.run(inspectionId, tz::eq::ProtocolLayout::Simple,
 //           [](tz::rep::TSestava &rep) { return rep.Preview(); });
 #include "datamodule.h"
+#include "organisation.h"
 #include "sestava.h"
 
 #include <QImage>
@@ -31,10 +32,10 @@ QString protocolReportFile(ProtocolLayout layout);
 // kind and sub-kind from the picture library); null when there is none.
 QImage equipmentPicture(const tz::db::Dataset &row);
 
-class ProtocolRun
+class ProtocolRun : public tz::PaperRun
 {
 public:
-    ProtocolRun(tz::db::TDM &dm, const QString &programFolder);
+    ProtocolRun(tz::db::TDM &dm, const QString &programFolder) : PaperRun(dm, programFolder) {}
 
     // Opens the record of inspection `id` (t_zz_revize with its item, the
     // checklist t_zz_p_revize, the defects t_zz_zavady), hands over the
@@ -45,16 +46,6 @@ public:
     // no such inspection; database errors are thrown as tz::db::Error.
     tz::rep::TSestError run(int id, ProtocolLayout layout, const ReportAction &action, const QString &title = {});
 
-    QString definitionFile() const { return m_definition; }
-    QStringList parameters() const { return m_parameters; }
-    QString problem() const { return m_problem; }
-
-private:
-    tz::db::TDM &m_dm;
-    QString m_programFolder;
-    QString m_definition;
-    QStringList m_parameters;
-    QString m_problem;
 };
 
 // The evidence card's parameters: the company line, then six entries for
@@ -62,10 +53,10 @@ private:
 // Platnost, Provedl, Poznamka (dates as d.m.yyyy, empty fields empty).
 QStringList cardParameters(const QString &companyLine, tz::db::Dataset &inspections);
 
-class CardRun
+class CardRun : public tz::PaperRun
 {
 public:
-    CardRun(tz::db::TDM &dm, const QString &programFolder);
+    CardRun(tz::db::TDM &dm, const QString &programFolder) : PaperRun(dm, programFolder) {}
 
     // The evidence card of ZZBasicView's current item (kinds with a card
     // report only): the picture handed over as "Rx.bmp" (removed when null),
@@ -74,16 +65,6 @@ public:
     // card (or no current item).
     tz::rep::TSestError run(const QImage &picture, const ReportAction &action);
 
-    QString definitionFile() const { return m_definition; }
-    QStringList parameters() const { return m_parameters; }
-    QString problem() const { return m_problem; }
-
-private:
-    tz::db::TDM &m_dm;
-    QString m_programFolder;
-    QString m_definition;
-    QStringList m_parameters;
-    QString m_problem;
 };
 
 } // namespace tz::eq

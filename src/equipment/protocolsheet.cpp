@@ -326,12 +326,7 @@ void composeProtocolSheet(ExportDoExcelu &sheet, const TemplateDescription &desc
 void protocolSheet(ExportDoExcelu &sheet, const QString &programFolder, tz::db::TDM &dm, int id, SheetOutput output,
                    const QString &savePath)
 {
-    const InstalledFile ini = findInstalled(programFolder, kProtocolTemplate + QStringLiteral(".ini"));
-    if (!ini.found())
-        throw SpreadsheetError(QStringLiteral("Popis šablony %1 nebyl nalezen (hledáno %2 %3).")
-                                   .arg(ini.name, ini.searched.size() > 1 ? QStringLiteral("ve složkách") : QStringLiteral("ve složce"),
-                                        ini.searchedText()));
-    const TemplateDescription desc = TemplateDescription::load(ini.path);
+    const TemplateDescription desc = installedDescription(programFolder, kProtocolTemplate);
     sheet.setProgramFolder(programFolder);
     sheet.Connect();
     sheet.OpenWorkbook(kProtocolTemplate);

@@ -246,4 +246,14 @@ int writeDescribedLines(ExportDoExcelu &sheet, const TemplateDescription &desc,
     return row;
 }
 
+TemplateDescription installedDescription(const QString &programFolder, const QString &templateName)
+{
+    const InstalledFile ini = findInstalled(programFolder, templateName + QStringLiteral(".ini"));
+    if (!ini.found())
+        throw SpreadsheetError(QStringLiteral("Popis šablony %1 nebyl nalezen (hledáno %2 %3).")
+                                   .arg(ini.name, ini.searched.size() > 1 ? QStringLiteral("ve složkách") : QStringLiteral("ve složce"),
+                                        ini.searchedText()));
+    return TemplateDescription::load(ini.path);
+}
+
 } // namespace tz

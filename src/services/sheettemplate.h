@@ -86,6 +86,12 @@ private:
     QString m_fileName;
 };
 
+// The description of an installed template ("sablony\\protokol1_"): its
+// ".ini" from the program folder, else beside the programs. Throws
+// SpreadsheetError naming the folders searched when there is none, and
+// TemplateError when it cannot be read.
+TemplateDescription installedDescription(const QString &programFolder, const QString &templateName);
+
 // Writes the value into the cell that the key gives, when it is placed;
 // returns whether it was written (a missing key or "0,0" writes nothing).
 bool placeValue(ExportDoExcelu &sheet, const TemplateDescription &desc, const QString &section,

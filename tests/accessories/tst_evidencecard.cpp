@@ -20,40 +20,13 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "printedpapers.h"
+
 using namespace tz;
 using namespace tz::acc;
 using namespace tz::db;
 
 namespace {
-
-struct Run
-{
-    int code = -1;
-    QString out, err;
-};
-
-Run run(const QString &program, const QStringList &args)
-{
-    QProcess p;
-    p.start(program, args);
-    Run r;
-    if (!p.waitForFinished(60000)) {
-        p.kill();
-        r.err = program + QStringLiteral(" did not finish");
-        return r;
-    }
-    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
-
-// The text of a PDF, its words separated by single blanks.
-QString pdfText(const QString &pdf)
-{
-    const Run r = run(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
-    return r.out.simplified();
-}
 
 // How many pictures a PDF draws (the lines of "pdfimages -list" below its two title lines).
 int pdfImages(const QString &pdf)

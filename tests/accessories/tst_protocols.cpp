@@ -26,6 +26,8 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include "printedpapers.h"
+
 using namespace tz;
 using namespace tz::acc;
 using namespace tz::db;
@@ -33,34 +35,6 @@ using namespace tz::db;
 Q_DECLARE_METATYPE(tz::acc::ProtocolButton)
 
 namespace {
-
-struct Run
-{
-    int code = -1;
-    QString out, err;
-};
-
-Run run(const QString &program, const QStringList &args)
-{
-    QProcess p;
-    p.start(program, args);
-    Run r;
-    if (!p.waitForFinished(60000)) {
-        p.kill();
-        r.err = program + QStringLiteral(" did not finish");
-        return r;
-    }
-    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
-
-QString pdfText(const QString &pdf)
-{
-    return run(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")})
-        .out.simplified();
-}
 
 // Two customers of one name (4 and 5), each with chains inspected on
 // 5.5.2026 by the same inspector, and a company without accessories (6).

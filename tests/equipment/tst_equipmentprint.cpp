@@ -21,41 +21,11 @@
 #include <QStandardPaths>
 #include <QtTest>
 
+#include "printedpapers.h"
+
 using namespace tz;
 using namespace tz::eq;
 using namespace tz::db;
-
-namespace {
-
-struct Run
-{
-    int code = -1;
-    QString out, err;
-};
-
-Run run(const QString &program, const QStringList &args)
-{
-    QProcess p;
-    p.start(program, args);
-    Run r;
-    if (!p.waitForFinished(60000)) {
-        p.kill();
-        r.err = program + QStringLiteral(" did not finish");
-        return r;
-    }
-    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
-
-QString pdfText(const QString &pdf)
-{
-    return run(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")})
-        .out.simplified();
-}
-
-} // namespace
 
 class TstEquipmentPrint : public QObject, DemoProgramFolder
 {

@@ -12,26 +12,6 @@ using tz::db::Dataset;
 
 namespace tz::acc {
 
-namespace {
-
-QString text(const Dataset &ds, const char *field)
-{
-    return ds.value(QString::fromLatin1(field)).toString().trimmed();
-}
-
-// The value of a history row as the card shows it: dates as "d.m.yyyy".
-QString shown(const Dataset &ds, const char *field)
-{
-    const QVariant v = ds.value(QString::fromLatin1(field));
-    if (v.isNull())
-        return {};
-    if (v.metaType().id() == QMetaType::QDate)
-        return tz::formatDate(v.toDate());
-    return v.toString();
-}
-
-} // namespace
-
 QString cardReportFile(const AccessoryKind &kind, int typ)
 {
     if (kind.letter == QLatin1String("J") && typ == 4)
@@ -50,8 +30,8 @@ QImage accessoryPicture(const Dataset &row)
         if (!img.isNull())
             return img;
     }
-    const QString name = standardPictureName(text(row, "DRUH"), row.value(QStringLiteral("TYP")).toInt(),
-                                             text(row, "JAK_TRIDA"));
+    const QString name = standardPictureName(tz::paperText(row, "DRUH"), row.value(QStringLiteral("TYP")).toInt(),
+                                             tz::paperText(row, "JAK_TRIDA"));
     if (name.isEmpty())
         return {};
 #ifdef TZ_HAVE_PICTURELIB
@@ -67,7 +47,7 @@ QStringList cardParameters(const QString &companyLine, Dataset &history)
     QStringList p{companyLine};
     for (history.first(); !history.eof(); history.next())
         for (const char *f : {"DATUM", "TYPREVIZE", "Firma", "PROVEDL", "VYSLEDEK", "Poznamka"})
-            p << shown(history, f);
+            p << tz::paperShown(history, f);
     return p;
 }
 
@@ -75,8 +55,6 @@ QStringList protocolParameters(const QString &companyLine, const Organisation &o
 {
     return {companyLine, o.name, o.address};
 }
-
-CardRun::CardRun(tz::db::TDM &dm, const QString &programFolder) : m_dm(dm), m_programFolder(programFolder) {}
 
 tz::rep::TSestError CardRun::run(const QImage &picture, const Action &action)
 {
@@ -86,9 +64,9 @@ tz::rep::TSestError CardRun::run(const QImage &picture, const Action &action)
         m_problem = QStringLiteral("Není vybrán žádný vázací prostředek.");
         return tz::rep::seJina;
     }
-    const AccessoryKind *kind = kindByLetter(text(item, "DRUH"));
+    const AccessoryKind *kind = kindByLetter(tz::paperText(item, "DRUH"));
     if (!kind) {
-        m_problem = QStringLiteral("Neznámý druh vázacího prostředku: %1").arg(text(item, "DRUH"));
+        m_problem = QStringLiteral("Neznámý druh vázacího prostředku: %1").arg(tz::paperText(item, "DRUH"));
         return tz::rep::seJina;
     }
     m_definition = cardReportFile(*kind, item.value(QStringLiteral("TYP")).toInt());
@@ -148,7 +126,7 @@ CardSeries runListCards(tz::db::TDM &dm, const QString &programFolder, Dataset &
         if (series.last == tz::rep::seOK)
             ++series.done;
         else if (!card.problem().isEmpty())
-            series.problems << QStringLiteral("%1: %2").arg(text(item, "EVID_C"), card.problem());
+            series.problems << QStringLiteral("%1: %2").arg(tz::paperText(item, "EVID_C"), card.problem());
         return series.last != tz::rep::seNeniTiskarna;
     };
     if (currentOnly) {

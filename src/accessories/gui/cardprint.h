@@ -48,13 +48,13 @@ QStringList cardParameters(const QString &companyLine, tz::db::Dataset &history)
 // name and its address line.
 QStringList protocolParameters(const QString &companyLine, const Organisation &o);
 
-class CardRun
+class CardRun : public tz::PaperRun
 {
 public:
     using Action = std::function<tz::rep::TSestError(tz::rep::TSestava &)>;
     // programFolder: where the definitions are looked for first ("reports"
     // below it), then beside the programs.
-    CardRun(tz::db::TDM &dm, const QString &programFolder);
+    CardRun(tz::db::TDM &dm, const QString &programFolder) : PaperRun(dm, programFolder) {}
 
     // Runs the card of BasicView's current row: hands over the picture
     // ("Rx.bmp"; removed when null) and the logo, opens the accessory's
@@ -63,18 +63,6 @@ public:
     // stands on no accessory or its kind is unknown; database errors are
     // thrown as tz::db::Error.
     tz::rep::TSestError run(const QImage &picture, const Action &action);
-
-    // After run(): the definition file used and the parameters given.
-    QString definitionFile() const { return m_definition; }
-    QStringList parameters() const { return m_parameters; }
-    QString problem() const { return m_problem; }
-
-private:
-    tz::db::TDM &m_dm;
-    QString m_programFolder;
-    QString m_definition;
-    QStringList m_parameters;
-    QString m_problem;
 };
 
 // The evidence cards of the register list's rows (the main window's list of

@@ -1,4 +1,5 @@
 #include "massinspectionwindow.h"
+#include "formwidgets.h"
 #include "massinspectionrun.h"
 
 #include "dates.h"
@@ -24,18 +25,6 @@ using tz::db::Error;
 using namespace tz::gui;
 
 namespace tz::acc {
-
-namespace {
-
-QPushButton *namedButton(const QString &caption, const QString &name)
-{
-    auto *b = new QPushButton(caption);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
-
-} // namespace
 
 // --- TZadejFrm ---------------------------------------------------------------
 

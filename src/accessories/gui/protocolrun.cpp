@@ -31,8 +31,6 @@ QImage protocolPicture(const Dataset &row)
     return {};
 }
 
-ProtocolRun::ProtocolRun(tz::db::TDM &dm, const QString &programFolder) : m_dm(dm), m_programFolder(programFolder) {}
-
 tz::rep::TSestError ProtocolRun::compose(const QVector<int> &rows, ProtocolButton button, const QString &companyName,
                                          tz::rep::TSestava &into, const std::function<void()> &eachRow)
 {

@@ -10,6 +10,7 @@
 //   tz::rep::TSestava rep;
 //   if (run.compose(rows, tz::acc::ProtocolButton::All, companyName, rep) == tz::rep::seOK)
 //       rep.exportPages("pdf", path, {1, 9999});
+#include "organisation.h"
 #include "protocolsbycompany.h"
 #include "sestava.h"
 
@@ -24,10 +25,10 @@ namespace tz::acc {
 // is neither (or the library is missing).
 QImage protocolPicture(const tz::db::Dataset &row);
 
-class ProtocolRun
+class ProtocolRun : public tz::PaperRun
 {
 public:
-    ProtocolRun(tz::db::TDM &dm, const QString &programFolder);
+    ProtocolRun(tz::db::TDM &dm, const QString &programFolder) : PaperRun(dm, programFolder) {}
 
     // Composes the rows (positions in Basic_rov) into `into`: its pages hold
     // the protocols of every row in order, its definition that of the last
@@ -37,15 +38,11 @@ public:
     tz::rep::TSestError compose(const QVector<int> &rows, ProtocolButton button, const QString &companyName,
                                 tz::rep::TSestava &into, const std::function<void()> &eachRow = {});
 
-    // After compose(): the definition file of each row and the parameters given.
+    // After compose(): the definition file of each row.
     QStringList definitionFiles() const { return m_definitions; }
-    QStringList parameters() const { return m_parameters; }
 
 private:
-    tz::db::TDM &m_dm;
-    QString m_programFolder;
     QStringList m_definitions;
-    QStringList m_parameters;
 };
 
 } // namespace tz::acc

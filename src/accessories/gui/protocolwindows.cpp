@@ -1,4 +1,5 @@
 #include "protocolwindows.h"
+#include "formwidgets.h"
 
 #include "cardprint.h"
 #include "datasetmodel.h"
@@ -33,14 +34,6 @@ using namespace tz::gui;
 namespace tz::acc {
 
 namespace {
-
-QPushButton *namedButton(const QString &caption, const QString &name)
-{
-    auto *b = new QPushButton(caption);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
 
 // A read-only grid whose columns hold their content (up to a sensible width)
 // each time its rows are read anew.

@@ -1,4 +1,5 @@
 #include "attachmentwindow.h"
+#include "formwidgets.h"
 
 #include "datasetmodel.h"
 #include "desktopopener.h"
@@ -42,14 +43,6 @@ const Variant &variantOf(AttachmentOwner::Kind kind)
         if (v.kind == kind)
             return v;
     return kVariants[0];
-}
-
-QPushButton *namedButton(const QString &text, const QString &name)
-{
-    auto *b = new QPushButton(text);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
 }
 
 // The column's width in prilohy for the description (0: not limited).

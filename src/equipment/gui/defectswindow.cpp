@@ -1,4 +1,5 @@
 #include "defectswindow.h"
+#include "formwidgets.h"
 
 #include "prompts.h"
 
@@ -30,14 +31,6 @@ namespace {
 constexpr int ZavadaWidth = 255;   // zz_zavady.Zavada, cis_zavady.Zavada
 constexpr int OdstranitWidth = 30; // zz_zavady.Odstranit
 constexpr int SkupinaWidth = 30;   // cis_zavady.Skupina
-
-QPushButton *namedButton(const QString &caption, const QString &name)
-{
-    auto *b = new QPushButton(caption);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
 
 QTableWidget *listGrid(const QStringList &titles, const QString &name)
 {

@@ -1,4 +1,5 @@
 #include "inspectionwindow.h"
+#include "formwidgets.h"
 
 #include "checklistview.h"
 #include "attachmentwindow.h"
@@ -46,14 +47,6 @@ namespace tz::eq {
 namespace {
 
 enum Written { WriteChoice, WriteValue, WriteText };
-
-QPushButton *namedButton(const QString &caption, const QString &name)
-{
-    auto *b = new QPushButton(caption);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
 
 QLineEdit *readOnlyEdit(const QString &text)
 {

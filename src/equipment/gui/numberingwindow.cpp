@@ -1,4 +1,5 @@
 #include "numberingwindow.h"
+#include "formwidgets.h"
 
 #include "inspections.h"
 #include "prompts.h"
@@ -17,14 +18,6 @@ using namespace tz::gui;
 namespace tz::eq {
 
 namespace {
-
-QPushButton *namedButton(const QString &caption, const QString &name)
-{
-    auto *b = new QPushButton(caption);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
 
 struct NumberingRow
 {

@@ -1,4 +1,5 @@
 #include "templateswindow.h"
+#include "formwidgets.h"
 
 #include "checklistview.h"
 #include "prompts.h"
@@ -33,14 +34,6 @@ namespace {
 enum Page { PageTemplate, PageCatalogue, PageAssignment };
 
 const QColor kStandardText(192, 192, 192);
-
-QPushButton *namedButton(const QString &caption, const QString &name, QWidget *parent = nullptr)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
 
 QLabel *pageHeading(const QString &text)
 {

@@ -1,19 +1,26 @@
 #include "organisation.h"
 
+#include "dates.h"
 #include "sestava.h"
 
 using tz::db::Dataset;
 
 namespace tz {
 
-namespace {
-
-QString text(const Dataset &ds, const char *field)
+QString paperText(const Dataset &ds, const char *field)
 {
     return ds.value(QString::fromLatin1(field)).toString().trimmed();
 }
 
-} // namespace
+QString paperShown(const Dataset &ds, const char *field)
+{
+    const QVariant v = ds.value(QString::fromLatin1(field));
+    if (v.isNull())
+        return {};
+    if (v.metaType().id() == QMetaType::QDate)
+        return tz::formatDate(v.toDate());
+    return v.toString();
+}
 
 Organisation userOrganisation(tz::db::TDM &dm)
 {
@@ -27,9 +34,9 @@ Organisation userOrganisation(tz::db::TDM &dm)
     if (m.isEmpty())
         return o;
     m.first();
-    o.name = text(m, "FIRMA");
-    const QString town = tz::rep::joinNonEmpty({text(m, "Psc"), text(m, "Adresa2")}, QStringLiteral(" "));
-    o.address = tz::rep::joinNonEmpty({text(m, "Adresa1"), town, text(m, "Adresa3")}, QStringLiteral(", "));
+    o.name = paperText(m, "FIRMA");
+    const QString town = tz::rep::joinNonEmpty({paperText(m, "Psc"), paperText(m, "Adresa2")}, QStringLiteral(" "));
+    o.address = tz::rep::joinNonEmpty({paperText(m, "Adresa1"), town, paperText(m, "Adresa3")}, QStringLiteral(", "));
     const QByteArray logo = m.value(QStringLiteral("Logo")).toByteArray();
     if (!logo.isEmpty())
         o.logo = QImage::fromData(logo);
@@ -49,7 +56,7 @@ QString companyLine(tz::db::TDM &dm, const QVariant &firma)
         q.setParam(QStringLiteral("pcfir"), firma.toInt());
         q.open();
         if (!q.isEmpty()) {
-            const QString name = text(q, "Firma");
+            const QString name = paperText(q, "Firma");
             if (!name.isEmpty())
                 return name;
         }

@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 namespace tz {
@@ -28,5 +29,29 @@ void handOverLogo(const Organisation &o);
 // belongs to (its Firma); when it has none, the main window's company text;
 // when that is empty, the user organisation's name.
 QString companyLine(tz::db::TDM &dm, const QVariant &firma);
+
+// A field of the current row as a paper names it: the text trimmed; and as
+// its lists show it: dates as d.m.yyyy, nothing for an empty value.
+QString paperText(const tz::db::Dataset &ds, const char *field);
+QString paperShown(const tz::db::Dataset &ds, const char *field);
+
+// What one run of a printed paper used: the definition file, the parameters
+// given, and the problem when it could not run (for the windows' messages
+// and for the tests).
+class PaperRun
+{
+public:
+    PaperRun(tz::db::TDM &dm, const QString &programFolder) : m_dm(dm), m_programFolder(programFolder) {}
+    QString definitionFile() const { return m_definition; }
+    QStringList parameters() const { return m_parameters; }
+    QString problem() const { return m_problem; }
+
+protected:
+    tz::db::TDM &m_dm;
+    QString m_programFolder;   // definitions are looked for here first, then beside the programs
+    QString m_definition;
+    QStringList m_parameters;
+    QString m_problem;
+};
 
 } // namespace tz
