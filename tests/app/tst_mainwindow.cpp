@@ -85,7 +85,7 @@ private Q_SLOTS:
         QCOMPARE(w->statusCount()->text(), QStringLiteral("Počet záznamů: 3"));
         QVERIFY(w->registerButton(1)->isChecked());
         QCOMPARE(w->registerButton(1)->text(), QStringLiteral("Vázací\nprostředky"));
-        QVERIFY(!w->registerButton(4)->isEnabled());
+        QVERIFY(w->registerButton(4)->isEnabled());
         QCOMPARE(w->evidenceGrid()->model()->rowCount(), 3);
         // the schema step ran on this first start
         QCOMPARE(m_db->scalar("select count(*) from TAVOZZ_X where verze=1").toInt(), 1);

@@ -9,6 +9,7 @@
 #include "exchange.h"
 #include "listtools.h"
 #include "masscli.h"
+#include "trainingcli.h"
 #include "mainstate.h"
 #include "db.h"
 #include "listdocument.h"
@@ -74,6 +75,7 @@ int usage()
 #endif
           ;
     err() << app::kMassInspectUsage;
+    err() << app::kTrainingUsage;
     err() << app::kAttachUsage;
     err() << app::kArchiveUsage;
 #ifdef TAVOZZ_HAVE_REPORTS
@@ -405,6 +407,8 @@ int main(int argc, char **argv)
             rc = app::equipmentCli(args, out(), err());
         else if (cmd == QLatin1String("mass-inspect"))
             rc = app::massInspectCli(args, out(), err());
+        else if (cmd == QLatin1String("training"))
+            rc = app::trainingCli(args, out(), err());
         else if (cmd == QLatin1String("attach"))
             rc = app::attachCli(args, out(), err());
         else if (cmd == QLatin1String("archive"))

@@ -14,6 +14,12 @@
 #include "gui/equipmentcard.h"
 #include "gui/inspectionwindow.h"
 #endif
+#ifdef TZ_HAVE_PERSON_FORMS
+#include "personform.h"
+#endif
+#ifdef TZ_HAVE_STRUCTURE_CARDS
+#include "constructioncard.h"
+#endif
 
 #include <QApplication>
 #include <QMessageBox>
@@ -38,6 +44,12 @@ int main(int argc, char **argv)
 #ifdef TZ_HAVE_EQUIPMENT_CARDS
     tz::eq::registerEquipmentForms();
     tz::eq::registerInspectionWindows();   // the card opens an inspection in its window
+#endif
+#ifdef TZ_HAVE_PERSON_FORMS
+    tz::per::registerPersonForms();
+#endif
+#ifdef TZ_HAVE_STRUCTURE_CARDS
+    tz::ok::registerStructureForms();
 #endif
     tz::gui::TFStart splash;
     splash.show();

@@ -26,6 +26,9 @@
 #ifdef TZ_HAVE_MASS_INSPECTION
 #include "massinspectionrun.h"
 #endif
+#ifdef TZ_HAVE_TRAINING_EVENTS
+#include "trainingwindow.h"
+#endif
 #ifdef TZ_HAVE_EQUIPMENT_WINDOWS
 #include "gui/defectswindow.h"
 #include "gui/numberingwindow.h"
@@ -163,7 +166,7 @@ TF_Main::TF_Main(const tz::app::ProgramFolder &folder, tz::db::TDM &dm, QWidget 
     m_registerButtons[0]->setEnabled(true);
     m_registerButtons[1]->setEnabled(true);
     m_registerButtons[2]->setEnabled(true);
-    m_registerButtons[3]->setEnabled(false); // steel constructions are not reached from here
+    m_registerButtons[3]->setEnabled(true);
     updateCaption();
     resize(1200, 780);
     setupTray();
@@ -485,7 +488,28 @@ QWidget *TF_Main::buildPlanningPage()
         mass->setEnabled(false);
 #endif
     }
-    add(makeCommand(QStringLiteral("Školení"), QStringLiteral("Skoleni")))->setEnabled(false);
+    {
+        QPushButton *training = add(makeCommand(QStringLiteral("Školení"), QStringLiteral("Skoleni")));
+#ifdef TZ_HAVE_TRAINING_EVENTS
+        training->setProperty("ready", true);
+        connect(training, &QPushButton::clicked, this, [this] {
+            Dataset *plan = m_state.planningList();
+            if (!plan)
+                return;
+            QList<int> persons;
+            try {
+                persons = tz::per::personsOfDueList(*plan);
+            } catch (const Error &e) {
+                showDbError(e);
+                return;
+            }
+            if (tz::per::runTrainingEvent(this, *m_dm.db(), persons))
+                RefreshList();
+        });
+#else
+        training->setEnabled(false);
+#endif
+    }
     top->addStretch();
     lay->addLayout(top);
     m_planGrid = new QTableView;

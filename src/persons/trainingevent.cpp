@@ -1,0 +1,197 @@
+#include "trainingevent.h"
+#include "dataset.h"
+
+#include <QSet>
+
+namespace tz::per {
+
+using tz::db::Database;
+using tz::db::Dataset;
+using tz::db::Params;
+
+namespace {
+
+template <class F>
+void forEachRow(Database &db, const QString &sql, const Params &params, F f)
+{
+    Dataset ds(&db);
+    ds.setSql(sql);
+    for (const QString &n : params.names())
+        ds.setParam(n, params.value(n));
+    ds.open();
+    for (ds.first(); !ds.eof(); ds.next())
+        f(ds);
+    ds.close();
+}
+
+QVariant textOrNull(const QString &s)
+{
+    return s.isEmpty() ? QVariant() : QVariant(s);
+}
+
+QVariant dateOrNull(const QDate &d)
+{
+    return d.isValid() ? QVariant(d) : QVariant();
+}
+
+template <class F>
+void inTransaction(Database &db, F f)
+{
+    db.begin(true);
+    try {
+        f();
+        db.commit();
+    } catch (...) {
+        db.rollback();
+        throw;
+    }
+}
+
+} // namespace
+
+QList<int> personsOfDueList(Dataset &plan)
+{
+    QList<int> out;
+    QSet<int> seen;
+    if (!plan.isOpen())
+        return out;
+    const int row = plan.recNo();
+    for (plan.first(); !plan.eof(); plan.next()) {
+        const int id = plan.field(QStringLiteral("OS_ID"))->asInteger();
+        if (!seen.contains(id)) {
+            seen.insert(id);
+            out << id;
+        }
+    }
+    if (row >= 0)
+        plan.moveTo(row);
+    return out;
+}
+
+int createTrainingEvent(Database &db, const QList<int> &osIds)
+{
+    int id = 0;
+    inTransaction(db, [&] {
+        const QVariant max = db.scalar(QStringLiteral("Select max(skoleni_id) from L_skoleni"));
+        id = (max.isNull() ? 0 : max.toInt()) + 1;
+        db.exec(QStringLiteral("insert into l_skoleni (skoleni_id) values (:id)"), Params{{"id", id}});
+        QSet<int> done;
+        for (int os : osIds) {
+            if (done.contains(os))
+                continue;
+            done.insert(os);
+            db.exec(QStringLiteral("insert into l_skoleni_ucast (skoleni_id, Os_id, vyhovel) values (:id, :os, 0)"),
+                    Params{{"id", id}, {"os", os}});
+        }
+    });
+    return id;
+}
+
+void deleteTrainingEvent(Database &db, int skoleniId)
+{
+    inTransaction(db, [&] {
+        db.exec(QStringLiteral("delete from l_skoleni_ucast where skoleni_id=:id"), Params{{"id", skoleniId}});
+        db.exec(QStringLiteral("delete from l_skoleni where skoleni_id=:id"), Params{{"id", skoleniId}});
+    });
+}
+
+QVector<Participant> participants(Database &db, int skoleniId)
+{
+    QVector<Participant> out;
+    forEachRow(db, QStringLiteral("select * from l_skoleni_ucast where skoleni_id=:id order by Os_id"),
+               Params{{"id", skoleniId}}, [&](Dataset &ds) {
+                   Participant p;
+                   p.osId = ds.field(QStringLiteral("Os_id"))->asInteger();
+                   p.vyhovel = ds.field(QStringLiteral("vyhovel"))->asInteger() == 1;
+                   p.poznamka = ds.field(QStringLiteral("Skoleni_poznamka1"))->asString();
+                   out << p;
+               });
+    for (Participant &p : out)
+        forEachRow(db, QStringLiteral("select * from l_basic where Os_id=:os"), Params{{"os", p.osId}}, [&](Dataset &ds) {
+            p.jmeno = ds.field(QStringLiteral("Jmeno"))->asString();
+            p.prijmeni = ds.field(QStringLiteral("Prijmeni"))->asString();
+            p.osCislo = ds.field(QStringLiteral("Os_cislo"))->asString();
+        });
+    return out;
+}
+
+void setPassed(Database &db, int skoleniId, int osId, bool passed)
+{
+    db.exec(QStringLiteral("update l_skoleni_ucast set vyhovel=:v where Os_id=:os and skoleni_id=:id"),
+            Params{{"v", passed ? 1 : 0}, {"os", osId}, {"id", skoleniId}});
+}
+
+TrainingEventData readTrainingEvent(Database &db, int skoleniId)
+{
+    TrainingEventData e;
+    forEachRow(db, QStringLiteral("select * from l_skoleni where skoleni_id=:id"), Params{{"id", skoleniId}},
+               [&](Dataset &ds) {
+                   e.druh = ds.field(QStringLiteral("Druh"))->asString();
+                   const tz::db::Field *od = ds.field(QStringLiteral("Skoleni_od"));
+                   const tz::db::Field *d = ds.field(QStringLiteral("Skoleni_do"));
+                   e.od = od->isNull() ? QDate() : od->asDate();
+                   e.do_ = d->isNull() ? QDate() : d->asDate();
+                   e.nazev = ds.field(QStringLiteral("Skoleni_nazev"))->asString();
+                   const tz::db::Field *h = ds.field(QStringLiteral("Skoleni_hodin"));
+                   e.hodin = h->isNull() ? QVariant() : QVariant(h->asFloat());
+                   e.poznamka = ds.field(QStringLiteral("Skoleni_poznamka"))->asString();
+               });
+    return e;
+}
+
+QVector<FunctionDef> certificateFunctions(Database &db)
+{
+    QVector<FunctionDef> out;
+    for (const FunctionDef &f : shownFunctions(db))
+        if (f.prukaz)
+            out << f;
+    return out;
+}
+
+QString certificateNumber(Database &db, int osId, const QString &druh)
+{
+    Certificate c;
+    return readCertificate(db, osId, druh, &c) ? c.prukaz : QString();
+}
+
+int confirmTrainingEvent(Database &db, int skoleniId, TrainingEventData data, const QMap<int, QString> &notes)
+{
+    if (!data.od.isValid())
+        data.od = QDate::currentDate();
+    int moved = 0;
+    inTransaction(db, [&] {
+        db.exec(QStringLiteral("update l_skoleni set Druh=:druh, Skoleni_od=:od, Skoleni_do=:do, Skoleni_nazev=:nazev, "
+                               "Skoleni_hodin=:hodin, Skoleni_poznamka=:pozn where skoleni_id=:id"),
+                Params{{"druh", textOrNull(data.druh)},
+                       {"od", data.od},
+                       {"do", dateOrNull(data.do_)},
+                       {"nazev", textOrNull(data.nazev)},
+                       {"hodin", data.hodin},
+                       {"pozn", textOrNull(data.poznamka)},
+                       {"id", skoleniId}});
+        for (auto it = notes.begin(); it != notes.end(); ++it)
+            db.exec(QStringLiteral("update l_skoleni_ucast set Skoleni_poznamka1=:p where skoleni_id=:id and Os_id=:os"),
+                    Params{{"p", textOrNull(it.value())}, {"id", skoleniId}, {"os", it.key()}});
+        if (data.druh.isEmpty())
+            return;
+        for (const Participant &p : participants(db, skoleniId)) {
+            QVector<FunctionRow> rows = readFunctionRows(db, p.osId);
+            for (const FunctionRow &r : rows) {
+                if (r.druh != data.druh)
+                    continue;
+                const QDate next = nextTrainingOfEvent(data.od, r.skoleniInterval);
+                db.exec(QStringLiteral("update l_zarazeni set Skoleni=:od, skoleni_id=:id, Skoleni_plan=:plan "
+                                       "where Os_id=:os and Druh=:druh"),
+                        Params{{"od", data.od},
+                               {"id", skoleniId},
+                               {"plan", dateOrNull(next)},
+                               {"os", p.osId},
+                               {"druh", data.druh}});
+                ++moved;
+            }
+        }
+    });
+    return moved;
+}
+
+} // namespace tz::per
