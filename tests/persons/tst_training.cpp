@@ -159,6 +159,25 @@ private Q_SLOTS:
         }
     }
 
+    // The window for the documentation (TAVOZZ_SCREENSHOT_DIR).
+    void screenshot()
+    {
+        const QString dir = qEnvironmentVariable("TAVOZZ_SCREENSHOT_DIR");
+        if (dir.isEmpty())
+            QSKIP("TAVOZZ_SCREENSHOT_DIR not set");
+        const int id = createTrainingEvent(*m_db, dueOn(d("01.01.2028")));
+        TfSkoleni w(*m_db, id);
+        w.functionCombo()->setCurrentIndex(w.functionCombo()->findData(QStringLiteral("J")));
+        w.odEdit()->setText(QStringLiteral("1.3.2026"));
+        if (w.participantCount() > 0)
+            w.passBox(0)->click();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTest::qWait(100);
+        QVERIFY(w.grab().save(dir + "/training-window.png"));
+        w.ZavritClick();
+    }
+
     // A date that is not a date keeps the window open and changes nothing.
     void badEventDateRefused()
     {
