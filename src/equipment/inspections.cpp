@@ -1,4 +1,5 @@
 #include "inspections.h"
+#include "rows.h"
 #include "dataset.h"
 #include "intervals.h"
 
@@ -16,24 +17,12 @@ using tz::db::Database;
 using tz::db::Dataset;
 using tz::db::Error;
 using tz::db::Params;
+using tz::db::forEachRow;
+using tz::db::textOrNull;
 
 namespace {
 
 std::atomic<int> g_pause{0};
-
-// Runs a query and hands every row to f; the query is closed afterwards.
-template <class F>
-void forEachRow(Database &db, const QString &sql, const Params &params, F f)
-{
-    Dataset ds(&db);
-    ds.setSql(sql);
-    for (const QString &n : params.names())
-        ds.setParam(n, params.value(n));
-    ds.open();
-    for (ds.first(); !ds.eof(); ds.next())
-        f(ds);
-    ds.close();
-}
 
 // "maximum plus one" of a statement's single column; 1 when empty.
 int nextNumber(Database &db, const QString &sql, const Params &params = {})
@@ -42,11 +31,6 @@ int nextNumber(Database &db, const QString &sql, const Params &params = {})
     if (!v.isValid() || v.isNull() || v.toString().trimmed().isEmpty())
         return 1;
     return int(v.toDouble()) + 1;
-}
-
-QVariant textOrNull(const QString &s)
-{
-    return s.isEmpty() ? QVariant() : QVariant(s);
 }
 
 void pauseInside()

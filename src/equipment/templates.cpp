@@ -1,4 +1,5 @@
 #include "templates.h"
+#include "rows.h"
 #include "datamodule.h"
 #include "dataset.h"
 
@@ -11,26 +12,10 @@ using tz::db::Dataset;
 using tz::db::Error;
 using tz::db::FieldType;
 using tz::db::Params;
+using tz::db::forEachRow;
+using tz::db::textOrNull;
 
 namespace {
-
-template <class F>
-void eachRow(Database &db, const QString &sql, const Params &params, F f)
-{
-    Dataset ds(&db);
-    ds.setSql(sql);
-    for (const QString &n : params.names())
-        ds.setParam(n, params.value(n));
-    ds.open();
-    for (ds.first(); !ds.eof(); ds.next())
-        f(ds);
-    ds.close();
-}
-
-QVariant textOrNull(const QString &s)
-{
-    return s.isEmpty() ? QVariant() : QVariant(s);
-}
 
 bool flag(const QVariant &v)
 {
@@ -90,7 +75,7 @@ void refuseStandardTemplate(Database &db, int id, const char *what)
 QVector<CatalogueItem> catalogueItems(Database &db)
 {
     QVector<CatalogueItem> out;
-    eachRow(db, QStringLiteral("select %1 from zz_cis_revize order by Polozka").arg(kItemColumns), {},
+    forEachRow(db, QStringLiteral("select %1 from zz_cis_revize order by Polozka").arg(kItemColumns), {},
             [&](Dataset &ds) { out.push_back(itemFrom(ds)); });
     return out;
 }
@@ -98,7 +83,7 @@ QVector<CatalogueItem> catalogueItems(Database &db)
 std::optional<CatalogueItem> catalogueItem(Database &db, int polozka)
 {
     std::optional<CatalogueItem> out;
-    eachRow(db, QStringLiteral("select %1 from zz_cis_revize where Polozka=:p").arg(kItemColumns), Params{{"p", polozka}},
+    forEachRow(db, QStringLiteral("select %1 from zz_cis_revize where Polozka=:p").arg(kItemColumns), Params{{"p", polozka}},
             [&](Dataset &ds) { out = itemFrom(ds); });
     return out;
 }
@@ -137,7 +122,7 @@ bool deleteCatalogueItem(Database &db, int polozka)
 QVector<ChecklistTemplate> templates(Database &db)
 {
     QVector<ChecklistTemplate> out;
-    eachRow(db, QStringLiteral("select ID, Nazev from zz_h_sada_revize order by ID"), {}, [&](Dataset &ds) {
+    forEachRow(db, QStringLiteral("select ID, Nazev from zz_h_sada_revize order by ID"), {}, [&](Dataset &ds) {
         out.push_back(ChecklistTemplate{ds.value("ID").toInt(), ds.value("Nazev").toString()});
     });
     return out;
@@ -180,7 +165,7 @@ bool labelLess(const QString &a, const QString &b)
 QVector<TemplateMember> members(Database &db, int id)
 {
     QVector<TemplateMember> out;
-    eachRow(db,
+    forEachRow(db,
             QStringLiteral("select s.ID as sid, s.Oznaceni as oznaceni, s.Polozka as spolozka, c.Polozka as Polozka, "
                            "c.Popis as Popis, c.Potvrzovat as Potvrzovat, c.Doplneni as Doplneni, c.CISLO as CISLO, c.TEXT as TEXT "
                            "from zz_sada_revize s left join zz_cis_revize c on c.Polozka = s.Polozka where s.ID=:id"),
@@ -272,7 +257,7 @@ QVector<ChecklistRow> templatePreview(Database &db, int id)
 QVector<TemplateAssignment> assignments(Database &db)
 {
     QVector<TemplateAssignment> out;
-    eachRow(db,
+    forEachRow(db,
             QStringLiteral("select r.ID as ID, r.Typ_R as Typ_R, r.Typ_Z as Typ_Z, r.Nadpis as Nadpis, r.Sada as Sada, "
                            "h.Nazev as Nazev from zz_roz_revize r left join zz_h_sada_revize h on h.ID = r.Sada "
                            "order by r.Typ_R, r.ID"),

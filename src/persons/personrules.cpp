@@ -1,4 +1,5 @@
 #include "personrules.h"
+#include "rows.h"
 #include "dataset.h"
 #include "dates.h"
 
@@ -9,31 +10,11 @@ namespace tz::per {
 using tz::db::Database;
 using tz::db::Dataset;
 using tz::db::Params;
+using tz::db::forEachRow;
+using tz::db::textOrNull;
+using tz::db::dateOrNull;
 
 namespace {
-
-template <class F>
-void forEachRow(Database &db, const QString &sql, const Params &params, F f)
-{
-    Dataset ds(&db);
-    ds.setSql(sql);
-    for (const QString &n : params.names())
-        ds.setParam(n, params.value(n));
-    ds.open();
-    for (ds.first(); !ds.eof(); ds.next())
-        f(ds);
-    ds.close();
-}
-
-QVariant textOrNull(const QString &s)
-{
-    return s.isEmpty() ? QVariant() : QVariant(s);
-}
-
-QVariant dateOrNull(const QDate &d)
-{
-    return d.isValid() ? QVariant(d) : QVariant();
-}
 
 QVariant monthsOrNull(int m)
 {
