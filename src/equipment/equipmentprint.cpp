@@ -32,24 +32,14 @@ QString protocolReportFile(ProtocolLayout layout)
 
 QImage equipmentPicture(const Dataset &row)
 {
-    const QByteArray own = row.value(QStringLiteral("Pict")).toByteArray();
-    if (!own.isEmpty()) {
-        const QImage img = QImage::fromData(own);
-        if (!img.isNull())
-            return img;
-    }
     const EquipmentKind *kind = equipmentKindByLetter(tz::paperText(row, "Druh"));
-    if (!kind)
-        return {};
-    const QString name = equipmentPictureName(*kind, tz::paperText(row, "Typ_J"));
-    if (name.isEmpty())
-        return {};
+    const QString name = kind ? equipmentPictureName(*kind, tz::paperText(row, "Typ_J")) : QString();
 #ifdef TZ_HAVE_PICTURELIB
-    tz::PictureLibrary &lib = tz::PictureLibrary::instance();
-    if (lib.ensureLoaded())
-        return lib.image(name);
+    return tz::PictureLibrary::ownOrStandard(row.value(QStringLiteral("Pict")).toByteArray(), name);
+#else
+    Q_UNUSED(name);
+    return QImage::fromData(row.value(QStringLiteral("Pict")).toByteArray());
 #endif
-    return {};
 }
 
 tz::rep::TSestError ProtocolRun::run(int id, ProtocolLayout layout, const ReportAction &action, const QString &title)

@@ -78,6 +78,19 @@ QImage PictureLibrary::image(const QString &name) const
     return QImage(it.value());
 }
 
+QImage PictureLibrary::ownOrStandard(const QByteArray &own, const QString &standardName)
+{
+    if (!own.isEmpty()) {
+        const QImage img = QImage::fromData(own);
+        if (!img.isNull())
+            return img;
+    }
+    if (standardName.isEmpty())
+        return {};
+    PictureLibrary &lib = instance();
+    return lib.ensureLoaded() ? lib.image(standardName) : QImage();
+}
+
 bool PictureLibrary::contains(const QString &name) const
 {
     return m_index.contains(name.trimmed().toLower());

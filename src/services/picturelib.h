@@ -34,6 +34,11 @@ public:
     // Names of all pictures as stored, sorted without regard to case.
     QStringList names() const;
 
+    // The picture of a record: its own picture (a row's Pict) when that is one,
+    // else the standard picture of that name from the shared library; null
+    // when there is neither (or the library is missing).
+    static QImage ownOrStandard(const QByteArray &own, const QString &standardName);
+
     // TAVOZZ_PICTURES when set, otherwise tzz.rcc in the folder of the program.
     static QString defaultPath();
     // The instance shared by the whole program.

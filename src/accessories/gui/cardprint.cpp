@@ -24,22 +24,14 @@ QString cardReportFile(const AccessoryKind &kind, int typ)
 
 QImage accessoryPicture(const Dataset &row)
 {
-    const QByteArray own = row.value(QStringLiteral("Pict")).toByteArray();
-    if (!own.isEmpty()) {
-        const QImage img = QImage::fromData(own);
-        if (!img.isNull())
-            return img;
-    }
     const QString name = standardPictureName(tz::paperText(row, "DRUH"), row.value(QStringLiteral("TYP")).toInt(),
                                              tz::paperText(row, "JAK_TRIDA"));
-    if (name.isEmpty())
-        return {};
 #ifdef TZ_HAVE_PICTURELIB
-    tz::PictureLibrary &lib = tz::PictureLibrary::instance();
-    if (lib.ensureLoaded())
-        return lib.image(name);
+    return tz::PictureLibrary::ownOrStandard(row.value(QStringLiteral("Pict")).toByteArray(), name);
+#else
+    Q_UNUSED(name);
+    return QImage::fromData(row.value(QStringLiteral("Pict")).toByteArray());
 #endif
-    return {};
 }
 
 QStringList cardParameters(const QString &companyLine, Dataset &history)

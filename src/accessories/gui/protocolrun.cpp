@@ -13,22 +13,14 @@ namespace tz::acc {
 
 QImage protocolPicture(const Dataset &row)
 {
-    const QByteArray own = row.value(QStringLiteral("Pict")).toByteArray();
-    if (!own.isEmpty()) {
-        const QImage img = QImage::fromData(own);
-        if (!img.isNull())
-            return img;
-    }
     const QString name = protocolPictureName(row.value(QStringLiteral("TYP")).toInt(),
                                              row.value(QStringLiteral("JAK_TRIDA")).toString());
-    if (name.isEmpty())
-        return {};
 #ifdef TZ_HAVE_PICTURELIB
-    tz::PictureLibrary &lib = tz::PictureLibrary::instance();
-    if (lib.ensureLoaded())
-        return lib.image(name);
+    return tz::PictureLibrary::ownOrStandard(row.value(QStringLiteral("Pict")).toByteArray(), name);
+#else
+    Q_UNUSED(name);
+    return QImage::fromData(row.value(QStringLiteral("Pict")).toByteArray());
 #endif
-    return {};
 }
 
 tz::rep::TSestError ProtocolRun::compose(const QVector<int> &rows, ProtocolButton button, const QString &companyName,
