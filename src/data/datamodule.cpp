@@ -302,6 +302,23 @@ int TDM::legsOfType(const QVariant &typ)
     }
 }
 
+void TDM::addInspectionWords(Dataset &inspections)
+{
+    inspections.addCalcField("Typ_look", FieldType::String, 20, [](const RowView &r) {
+        const QString n = inspectionKindName(r.value("Typ").toString());
+        return n.isEmpty() ? QVariant() : QVariant(n);
+    });
+    inspections.addCalcField("Zpusobile_Look", FieldType::String, 3, [](const RowView &r) -> QVariant {
+        const QVariant v = r.value("Zpusobile");
+        if (v.isNull())
+            return {};
+        return v.toBool() ? QStringLiteral("Ano") : QStringLiteral("Ne");
+    });
+    inspections.addCalcField("zapis", FieldType::String, 50, [](const RowView &r) {
+        return QVariant(protocolNumber(r.value("CisZapisu"), r.value("CisZapisuNum"), r.value("CisZapisu2")));
+    });
+}
+
 QString TDM::inspectionKindName(const QString &typ)
 {
     static const char *names[] = {"Revize", "Revizní zkouška", "Inspekce", "Elektrorevize", "Zaměření"};
@@ -541,27 +558,9 @@ void TDM::setupHooks()
     guardKey(QJistS_sloz, "POR_JS", "Select max(por_JS) as maximum from JS_Casti");
     zz_revize.onNewRecord = [this](Dataset &d) { d.setFieldValue("iD", newKey("Select max(id) from zz_revize")); };
     guardKey(zz_revize, "iD", "Select max(id) from zz_revize");
-    zz_revize.addCalcField("Typ_look", FieldType::String, 20, [](const RowView &r) {
-        const QString n = inspectionKindName(r.value("Typ").toString());
-        return n.isEmpty() ? QVariant() : QVariant(n);
-    });
-    zz_revize.addCalcField("Zpusobile_Look", FieldType::String, 3, [](const RowView &r) -> QVariant {
-        const QVariant v = r.value("Zpusobile");
-        if (v.isNull())
-            return {};
-        return v.toBool() ? QStringLiteral("Ano") : QStringLiteral("Ne");
-    });
-    zz_revize.addCalcField("zapis", FieldType::String, 50, [](const RowView &r) {
-        return QVariant(protocolNumber(r.value("CisZapisu"), r.value("CisZapisuNum"), r.value("CisZapisu2")));
-    });
+    addInspectionWords(zz_revize);
     // the printed record: the numbers and words the paper shows
-    t_zz_revize.addCalcField("zapis", FieldType::String, 50, [](const RowView &r) {
-        return QVariant(protocolNumber(r.value("CisZapisu"), r.value("CisZapisuNum"), r.value("CisZapisu2")));
-    });
-    t_zz_revize.addCalcField("Typ_look", FieldType::String, 20, [](const RowView &r) {
-        const QString n = inspectionKindName(r.value("Typ").toString());
-        return n.isEmpty() ? QVariant() : QVariant(n);
-    });
+    addInspectionWords(t_zz_revize);
     t_zz_revize.addCalcField("Zpusobile_text", FieldType::String, 4, [](const RowView &r) -> QVariant {
         const QVariant v = r.value("Zpusobile");
         return v.isNull() ? QVariant() : QVariant(v.toBool() ? QStringLiteral("je") : QStringLiteral("není"));

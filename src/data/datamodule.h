@@ -95,6 +95,9 @@ public:
     static int legsOfType(const QVariant &typ);         // prameny
     static QString inspectionKindName(const QString &typ); // Typ_look
     static QString protocolNumber(const QVariant &pred, const QVariant &num, const QVariant &za); // zapis
+    // The words of an equipment inspection's row (Typ_look, Zpusobile_Look,
+    // zapis) as calculated fields of a query over zz_revize.
+    static void addInspectionWords(Dataset &inspections);
     static QString longDescription(const QVariant &popis, const QVariant &doplneni, const QVariant &cislo); // DlouhyPopis
     static QString layoutInspectionName(const QString &typR);  // RozdeleniRevizi.REVIZE
     static QString layoutEquipmentName(const QString &typZ);   // RozdeleniRevizi.ZARIZENI

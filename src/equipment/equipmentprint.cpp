@@ -66,25 +66,7 @@ tz::rep::TSestError ProtocolRun::run(int id, ProtocolLayout layout, const Report
     const QString caption = title.trimmed().isEmpty() ? inspectionCaption(tz::paperText(rec, "Typ")) : title;
     m_parameters = {tz::companyLine(m_dm, rec.value(QStringLiteral("Firma"))), caption, org.name, org.address};
 
-    tz::rep::DatasetSource recSource(&rec);
-    tz::rep::DatasetSource listSource(&m_dm.t_zz_p_revize);
-    tz::rep::DatasetSource defectSource(&m_dm.t_zz_zavady);
-    tz::rep::TSestava rep;
-    tz::rep::TSestDetail checklist, defects;
-    checklist.dataSource = &listSource;
-    defects.dataSource = &defectSource;
-    checklist.setMasterSestava(&rep);
-    defects.setMasterSestava(&rep);
-    rep.setReportDirIgnore(false);
-    rep.setReportDir(tz::reportFolder(m_programFolder, m_definition));
-    rep.setReportName(m_definition);
-    rep.tiskJedenZaznam = true;
-    rep.Parametry = m_parameters;
-    rep.dataSource = &recSource;
-    const tz::rep::TSestError e = action(rep);
-    checklist.setMasterSestava(nullptr);
-    defects.setMasterSestava(nullptr);
-    return e;
+    return runPaper(rec, {&m_dm.t_zz_p_revize, &m_dm.t_zz_zavady}, action);
 }
 
 QStringList cardParameters(const QString &companyLine, Dataset &inspections)
@@ -118,35 +100,12 @@ tz::rep::TSestError CardRun::run(const QImage &picture, const ReportAction &acti
     Dataset inspections(m_dm.db(), QStringLiteral("KartaZZRevize"));
     inspections.setSql(QStringList{"Select * from zz_revize", "where poradi=:poradi", "order by Datum, iD"});
     inspections.setParam(QStringLiteral("poradi"), item.value(QStringLiteral("Poradi")));
-    inspections.addCalcField(QStringLiteral("Typ_look"), tz::db::FieldType::String, 20, [](const tz::db::RowView &r) {
-        return QVariant(tz::db::TDM::inspectionKindName(r.value(QStringLiteral("Typ")).toString()));
-    });
-    inspections.addCalcField(QStringLiteral("Zpusobile_Look"), tz::db::FieldType::String, 3,
-                             [](const tz::db::RowView &r) -> QVariant {
-                                 const QVariant v = r.value(QStringLiteral("Zpusobile"));
-                                 if (v.isNull())
-                                     return {};
-                                 return v.toBool() ? QStringLiteral("Ano") : QStringLiteral("Ne");
-                             });
+    tz::db::TDM::addInspectionWords(inspections);
     inspections.open();
     m_parameters = cardParameters(tz::companyLine(m_dm, item.value(QStringLiteral("Firma"))), inspections);
     inspections.first();
 
-    tz::rep::DatasetSource itemSource(&item);
-    tz::rep::DatasetSource historySource(&inspections);
-    tz::rep::TSestava rep;
-    tz::rep::TSestDetail detail;
-    detail.dataSource = &historySource;
-    detail.setMasterSestava(&rep);
-    rep.setReportDirIgnore(false);
-    rep.setReportDir(tz::reportFolder(m_programFolder, m_definition));
-    rep.setReportName(m_definition);
-    rep.tiskJedenZaznam = true;
-    rep.Parametry = m_parameters;
-    rep.dataSource = &itemSource;
-    const tz::rep::TSestError e = action(rep);
-    detail.setMasterSestava(nullptr);
-    return e;
+    return runPaper(item, {&inspections}, action);
 }
 
 } // namespace tz::eq

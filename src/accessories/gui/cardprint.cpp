@@ -76,22 +76,7 @@ tz::rep::TSestError CardRun::run(const QImage &picture, const Action &action)
     m_parameters = cardParameters(companyLine(m_dm, item.value(QStringLiteral("Firma"))), history);
     history.first();
 
-    tz::rep::DatasetSource itemSource(&item);
-    tz::rep::DatasetSource historySource(&history);
-    tz::rep::TSestava rep;
-    tz::rep::TSestDetail inspections;
-    inspections.dataSource = &historySource;
-    inspections.setMasterSestava(&rep);
-    rep.setReportDirIgnore(false);
-    // the program folder's definition, else the one installed beside the programs
-    rep.setReportDir(tz::reportFolder(m_programFolder, m_definition));
-    rep.setReportName(m_definition);
-    rep.tiskJedenZaznam = true;
-    rep.Parametry = m_parameters;
-    rep.dataSource = &itemSource;
-    const tz::rep::TSestError e = action(rep);
-    inspections.setMasterSestava(nullptr);
-    return e;
+    return runPaper(item, {&history}, action);
 }
 
 CardSeries runListCards(tz::db::TDM &dm, const QString &programFolder, Dataset &list, bool currentOnly,

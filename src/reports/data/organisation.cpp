@@ -1,6 +1,8 @@
 #include "organisation.h"
 
+#include "datasetsource.h"
 #include "dates.h"
+#include "folders.h"
 #include "sestava.h"
 
 using tz::db::Dataset;
@@ -65,6 +67,31 @@ QString companyLine(tz::db::TDM &dm, const QVariant &firma)
     if (!caption.trimmed().isEmpty())
         return caption;
     return userOrganisation(dm).name;
+}
+
+tz::rep::TSestError PaperRun::runPaper(Dataset &data, const QList<Dataset *> &details,
+                                      const std::function<tz::rep::TSestError(tz::rep::TSestava &)> &action)
+{
+    tz::rep::DatasetSource source(&data);
+    std::vector<std::unique_ptr<tz::rep::DatasetSource>> detailSources;
+    std::vector<std::unique_ptr<tz::rep::TSestDetail>> detailReports;
+    tz::rep::TSestava rep;
+    for (Dataset *d : details) {
+        detailSources.push_back(std::make_unique<tz::rep::DatasetSource>(d));
+        detailReports.push_back(std::make_unique<tz::rep::TSestDetail>());
+        detailReports.back()->dataSource = detailSources.back().get();
+        detailReports.back()->setMasterSestava(&rep);
+    }
+    rep.setReportDirIgnore(false);
+    rep.setReportDir(tz::reportFolder(m_programFolder, m_definition));
+    rep.setReportName(m_definition);
+    rep.tiskJedenZaznam = true;
+    rep.Parametry = m_parameters;
+    rep.dataSource = &source;
+    const tz::rep::TSestError e = action(rep);
+    for (auto &d : detailReports)
+        d->setMasterSestava(nullptr);
+    return e;
 }
 
 } // namespace tz

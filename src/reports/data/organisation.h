@@ -3,11 +3,14 @@
 // (and usually inspects), its logo handed over to the report, and the
 // company an item belongs to.
 #include "datamodule.h"
+#include "sestava.h"
 
 #include <QImage>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+
+#include <functional>
 
 namespace tz {
 
@@ -47,6 +50,13 @@ public:
     QString problem() const { return m_problem; }
 
 protected:
+    // Runs the definition m_definition (the program folder's, else the one
+    // beside the programs) with m_parameters over the current record of
+    // `data`, the detail reports over `details` in their order, and gives the
+    // prepared report to the action.
+    tz::rep::TSestError runPaper(tz::db::Dataset &data, const QList<tz::db::Dataset *> &details,
+                                 const std::function<tz::rep::TSestError(tz::rep::TSestava &)> &action);
+
     tz::db::TDM &m_dm;
     QString m_programFolder;   // definitions are looked for here first, then beside the programs
     QString m_definition;
