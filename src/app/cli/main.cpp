@@ -151,6 +151,32 @@ int companyOption(const Arguments &a)
     return cli::integerArgument(a.value(QStringLiteral("--firma")), QStringLiteral("Číslo firmy"), 1, 998);
 }
 
+// A data path opened with the data module and the main window's rules on a
+// register for a company (999: all), on its evidence page or, with a day,
+// its planning page.
+struct RegisterView
+{
+    db::Database d;
+    db::TDM dm;
+    app::MainState st;
+
+    RegisterView(const QString &dir, int firma, int reg, const QDate &plan = {}) : dm(opened(d, dir)), st(dm)
+    {
+        dm.setSelectedCompany(firma);
+        st.setRegister(app::MainState::registerNames()[reg]);
+        if (plan.isValid()) {
+            st.setPage(app::Page::Planning);
+            st.setPlanDate(plan);
+        }
+        st.refresh();
+    }
+    static db::Database *opened(db::Database &d, const QString &dir)
+    {
+        app::openDataPath(d, dir);
+        return &d;
+    }
+};
+
 int cmdPlan(const QStringList &args)
 {
     const Arguments a(args, {{"--firma", Option::Value}});
@@ -158,16 +184,8 @@ int cmdPlan(const QStringList &args)
     const int firma = companyOption(a);
     const int reg = registerIndex(a.positional(1));
     const QDate day = cli::dateArgument(a.positional(2));
-    db::Database d;
-    app::openDataPath(d, a.positional(0));
-    db::TDM dm(&d);
-    dm.setSelectedCompany(firma);
-    app::MainState st(dm);
-    st.setRegister(app::MainState::registerNames()[reg]);
-    st.setPage(app::Page::Planning);
-    st.setPlanDate(day);
-    st.refresh();
-    printDataset(*st.planningList());
+    RegisterView v(a.positional(0), firma, reg, day);
+    printDataset(*v.st.planningList());
     return 0;
 }
 
@@ -179,13 +197,8 @@ int cmdFind(const QStringList &args)
     a.expectPositional(2, 2, {"DIR", "REGISTR"});
     const int firma = companyOption(a);
     const int reg = registerIndex(a.positional(1));
-    db::Database d;
-    app::openDataPath(d, a.positional(0));
-    db::TDM dm(&d);
-    dm.setSelectedCompany(firma);
-    app::MainState st(dm);
-    st.setRegister(app::MainState::registerNames()[reg]);
-    st.refresh();
+    RegisterView v(a.positional(0), firma, reg);
+    app::MainState &st = v.st;
     db::Dataset &list = *st.evidenceList();
     try {
         for (const QString &w : a.values(QStringLiteral("--where"))) {
@@ -220,15 +233,9 @@ int cmdExport(const QStringList &args)
     const int firma = companyOption(a);
     const int reg = registerIndex(a.positional(1));
     const QString outPath = a.value(QStringLiteral("--out")).trimmed();
-    db::Database d;
-    app::openDataPath(d, a.positional(0));
-    db::TDM dm(&d);
-    dm.setSelectedCompany(firma);
-    app::MainState st(dm);
-    st.setRegister(app::MainState::registerNames()[reg]);
-    st.refresh();
+    RegisterView v(a.positional(0), firma, reg);
     try {
-        const app::ExportResult r = app::exportList(dm, *st.evidenceList(), st.registerName(), outPath);
+        const app::ExportResult r = app::exportList(v.dm, *v.st.evidenceList(), v.st.registerName(), outPath);
         out() << "Export dokončen: záznamů " << r.records;
         if (reg == 0)
             out() << ", revizí " << r.inspections;
@@ -285,18 +292,9 @@ int cmdXlsxList(const QStringList &args)
     QDate day;
     if (a.has(QStringLiteral("--plan")))
         day = cli::dateArgument(a.value(QStringLiteral("--plan")));
-    db::Database d;
-    app::openDataPath(d, a.positional(0));
-    db::TDM dm(&d);
-    dm.setSelectedCompany(firma);
-    app::MainState st(dm);
-    st.setRegister(app::MainState::registerNames()[reg]);
-    st.setPage(day.isValid() ? app::Page::Planning : app::Page::Evidence);
-    if (day.isValid())
-        st.setPlanDate(day);
-    st.refresh();
-    db::Dataset *list = day.isValid() ? st.planningList() : st.evidenceList();
-    const ListDocument doc = app::listDocument(dm, *list, st.registerName(), day.isValid());
+    RegisterView v(a.positional(0), firma, reg, day);
+    db::Dataset *list = day.isValid() ? v.st.planningList() : v.st.evidenceList();
+    const ListDocument doc = app::listDocument(v.dm, *list, v.st.registerName(), day.isValid());
     try {
         // the template of the program folder, else the one installed beside the programs
         saveList(doc, app::programFolderOf(a.positional(0)).dir(), outPath);
