@@ -33,3 +33,12 @@ inline QString pdfText(const QString &pdf)
     return run(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")})
         .out.simplified();
 }
+
+// The text of a PDF with its lines as laid out on the page (words of one
+// line stay on one line, in their order from the left).
+inline QString pdfLayoutText(const QString &pdf)
+{
+    return run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf,
+                                             QStringLiteral("-")})
+        .out;
+}

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QMenu>
 
 #ifdef TZ_HAVE_PICTURELIB
 #include "picturelib.h"
@@ -81,6 +82,55 @@ bool chooseOwnPicture(QWidget *parent, tz::db::Dataset &ds, const QString &file)
         return false;
     }
     return true;
+}
+
+CardPicture::CardPicture(const QString &objectName, const QSize &size, QWidget *parent) : QLabel(parent)
+{
+    setObjectName(objectName);
+    setFixedSize(size);
+    setAlignment(Qt::AlignCenter);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    setToolTip(QStringLiteral("Pravým tlačítkem myši lze obrázek změnit"));
+    connect(this, &QLabel::customContextMenuRequested, this, [this](const QPoint &pos) {
+        QMenu menu(this);
+        menu.addAction(QStringLiteral("Změnit obrázek"), this, &CardPicture::changeRequested);
+        menu.addAction(QStringLiteral("Vrátit standartní obrázek"), this, &CardPicture::resetRequested);
+        menu.exec(mapToGlobal(pos));
+    });
+    showPicture({}, {});
+}
+
+QImage CardPicture::showPicture(const QByteArray &own, const QString &standardName)
+{
+    QImage img;
+    if (!own.isEmpty())
+        img = QImage::fromData(own);
+    if (img.isNull() && !standardName.isEmpty()) {
+        static bool told = false;
+        if (!pictureLibraryAvailable()) {
+            if (!told) {
+                told = true;
+                warn(this, missingLibraryText());
+            }
+        } else {
+            img = standardPicture(standardName);
+        }
+    }
+    m_shown = img;
+    const bool withPicture = !img.isNull();
+    // a white sunken frame only around a picture; without one the place stays
+    // plain, with a grey note, and keeps the menu for an own picture
+    setFrameShape(withPicture ? QFrame::Panel : QFrame::NoFrame);
+    setFrameShadow(QFrame::Sunken);
+    setStyleSheet(withPicture ? QStringLiteral("QLabel { background: white; }") : QStringLiteral("QLabel { color: palette(mid); }"));
+    setProperty("hasPicture", withPicture);
+    if (!withPicture) {
+        clear();
+        setText(QStringLiteral("Bez obrázku"));
+    } else {
+        setPixmap(QPixmap::fromImage(img.scaled(size() - QSize(4, 4), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    }
+    return img;
 }
 
 } // namespace tz::gui

@@ -2,15 +2,19 @@
 
 #include "dataset.h"
 
+#include <QCollator>
 #include <QHash>
+#include <QLocale>
+
+#include <algorithm>
 
 namespace tz::ok {
 
 namespace {
 
-ConstructionField f(Group g, const char *field, const char *label, const char *hint = "")
+ConstructionField f(Group g, const char *field, const char *label, const char *hint = "", int tag = 0)
 {
-    return {g, QString::fromLatin1(field), QString::fromUtf8(label), QString::fromUtf8(hint)};
+    return {g, QString::fromLatin1(field), QString::fromUtf8(label), QString::fromUtf8(hint), tag};
 }
 
 } // namespace
@@ -25,8 +29,8 @@ const QVector<ConstructionField> &constructionFields()
         f(G::Identification, "C_Dokumentace", "Č. dokumentace", "Číslo nebo označení dokumentace k OK"),
         f(G::Identification, "Rok_vyroby", "Rok výroby", "Rok výroby OK"),
         f(G::Identification, "Oznaceni", "Označení OK", "Označení OK (např. OK jeřábové dráhy)"),
-        f(G::Identification, "Vyrobce", "Výrobce"),
-        f(G::Identification, "Dodavatel", "Dodavatel"),
+        f(G::Identification, "Vyrobce", "Výrobce", "", 3),
+        f(G::Identification, "Dodavatel", "Dodavatel", "", 4),
         f(G::Dimensions, "DelkaDrahy", "Délka OK", "Délka konstrukce v m"),
         f(G::Dimensions, "PojizdenaDelka", "Pojížděná délka", "Pojížděná délka JD"),
         f(G::Dimensions, "Rozpeti", "Rozpětí", "Rozpětí JD v m"),
@@ -40,11 +44,11 @@ const QVector<ConstructionField> &constructionFields()
         f(G::Cranes, "J2", "Provozovaný jeřáb 2"),
         f(G::Cranes, "J3", "Provozovaný jeřáb 3"),
         f(G::Cranes, "J4", "Provozovaný jeřáb 4"),
-        f(G::Placement, "Provozovatel", "Majitel zařízení"),
-        f(G::Placement, "Provoz", "Provoz"),
-        f(G::Placement, "Umisteni1", "Umístění 1"),
-        f(G::Placement, "Umisteni2", "Umístění 2"),
-        f(G::Placement, "Udrzba", "Údržba"),
+        f(G::Placement, "Provozovatel", "Majitel zařízení", "", 7),
+        f(G::Placement, "Provoz", "Provoz", "", 8),
+        f(G::Placement, "Umisteni1", "Umístění 1", "", 5),
+        f(G::Placement, "Umisteni2", "Umístění 2", "", 6),
+        f(G::Placement, "Udrzba", "Údržba", "", 9),
         f(G::Persons, "RevTechnik", "Revizní technik"),
         f(G::Persons, "ProvTechnik", "Provozní technik"),
         f(G::Persons, "PoverOsoba", "Pověřená osoba"),
@@ -66,6 +70,28 @@ QString constructionLabel(const QString &field)
             return s.title + QStringLiteral(" – interval");
     }
     return {};
+}
+
+QStringList craneChoices(tz::db::Database &db, int firma1, int firma2)
+{
+    tz::db::Dataset q(&db, QStringLiteral("Jeraby"));
+    q.setSql(QStringLiteral("select distinct evid_c from zz_basic where firma>=:f1 and firma<=:f2 and evid_c is not null"));
+    q.setParam(QStringLiteral("f1"), firma1);
+    q.setParam(QStringLiteral("f2"), firma2);
+    q.open();
+    QStringList out;
+    for (q.first(); !q.eof(); q.next()) {
+        // the construction keeps a crane's number as a small whole number
+        const QString v = q.value(QStringLiteral("evid_c")).toString().trimmed();
+        bool ok = false;
+        const int n = v.toInt(&ok);
+        if (ok && n > 0 && n <= 32767 && !out.contains(QString::number(n)))
+            out << QString::number(n);
+    }
+    QCollator c(QLocale(QLocale::Czech));
+    c.setNumericMode(true);
+    std::sort(out.begin(), out.end(), [&c](const QString &a, const QString &b) { return c.compare(a, b) < 0; });
+    return out;
 }
 
 QStringList jointKinds()

@@ -18,12 +18,18 @@ struct ConstructionField
     QString field;   // column of ok_basic
     QString label;   // label on the card, also the field's name in messages
     QString hint;
+    int codeListTag = 0;   // the equipment forms' code-list tag (1 to 9) of a pick list, 0 for none
 };
 
 // Every field of the card except the inspection schedules and the note.
 const QVector<ConstructionField> &constructionFields();
 // The label of a field (empty when the card does not show it).
 QString constructionLabel(const QString &field);
+
+// The evidence numbers of the cranes of the companies firma1..firma2, offered
+// for "Provozovaný jeřáb 1" to 4: those that are whole numbers, as the
+// construction stores them, in numeric order.
+QStringList craneChoices(tz::db::Database &db, int firma1, int firma2);
 
 // The kinds of joint offered for "Druh spojení OK".
 QStringList jointKinds();

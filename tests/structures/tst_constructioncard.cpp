@@ -67,6 +67,16 @@ class TstConstructionCard : public QObject, DemoProgramFolder
             QFAIL(qPrintable(field));
     }
 
+    static QString shown(TFKonstrukce &card, const QString &field)
+    {
+        QWidget *w = card.fieldWidget(field);
+        if (auto *e = qobject_cast<QLineEdit *>(w))
+            return e->text();
+        if (auto *c = qobject_cast<QComboBox *>(w))
+            return c->currentText();
+        return QStringLiteral("<%1 chybí>").arg(field);
+    }
+
     std::unique_ptr<TF_Main> startMain()
     {
         QFile f(m_tmp->filePath("tavozz.ini"));
@@ -143,7 +153,7 @@ private Q_SLOTS:
         QCOMPARE(m_db->scalar("select Int_prev from ok_basic where Poradi=1").toInt(), 6);
         prepareExisting();
         TFKonstrukce again(*m_dm);
-        QCOMPARE(qobject_cast<QLineEdit *>(again.fieldWidget("Umisteni2"))->text(), QStringLiteral("Pole 3"));
+        QCOMPARE(shown(again, "Umisteni2"), QStringLiteral("Pole 3"));
         QCOMPARE(qobject_cast<QLineEdit *>(again.fieldWidget("Dat_prev"))->text(), QStringLiteral("1.3.2026"));
         again.CancelbtnClick();
     }
@@ -179,6 +189,42 @@ private Q_SLOTS:
         QCOMPARE(m_db->scalar("select max(Poradi) from ok_basic").toInt(), maxKey);
         QCOMPARE(m_db->scalar("select count(*) from ok_basic where Evid_C='ZRUSENO'").toInt(), 0);
         QVERIFY(!m_dm->OKBasicView.isEditing());
+    }
+
+    // The places and firms are offered from the equipment code lists (a new
+    // value is learnt), the cranes from the company's cranes with a number.
+    void pickLists()
+    {
+        m_db->exec("insert into extend_b (TYP, OZNACENI, NAZEV_V) values ('B', 60, 'Jeřáby Brno')");
+        m_db->exec("insert into extend_b (TYP, OZNACENI, NAZEV_V) values ('1', 61, 'Hala B')");
+        m_db->exec("insert into zz_basic (Firma, Poradi, Druh, Evid_C) values (1, 70, '1', '12')");
+        m_db->exec("insert into zz_basic (Firma, Poradi, Druh, Evid_C) values (1, 71, '1', '9')");
+        m_db->exec("insert into zz_basic (Firma, Poradi, Druh, Evid_C) values (2, 72, '1', '13')");
+        prepareExisting();
+        TFKonstrukce card(*m_dm);
+        auto *vyrobce = qobject_cast<QComboBox *>(card.fieldWidget("Vyrobce"));
+        auto *umisteni = qobject_cast<QComboBox *>(card.fieldWidget("Umisteni1"));
+        auto *udrzba = qobject_cast<QComboBox *>(card.fieldWidget("Udrzba"));
+        auto *j1 = qobject_cast<QComboBox *>(card.fieldWidget("J1"));
+        QVERIFY(vyrobce && umisteni && udrzba && j1);
+        QVERIFY(vyrobce->findText("Jeřáby Brno") >= 0);
+        QCOMPARE(vyrobce->findText("Hala B"), -1);
+        QVERIFY(umisteni->findText("Hala B") >= 0);
+        QCOMPARE(umisteni->currentText(), QStringLiteral("Hala A"));   // the stored value stays
+        QStringList cranes;
+        for (int i = 0; i < j1->count(); ++i)
+            cranes << j1->itemText(i);
+        // company 1's cranes in numeric order; "MJ-01" is no number the card can keep
+        QCOMPARE(cranes, (QStringList{QString(), "9", "12"}));
+        udrzba->setFocus();
+        udrzba->setCurrentText(QStringLiteral("Dílna 9"));
+        QTest::keyClick(udrzba, Qt::Key_Return);
+        j1->setCurrentText(QStringLiteral("12"));
+        card.OkbtnClick();
+        QCOMPARE(card.result(), 1);
+        QCOMPARE(m_db->scalar("select count(*) from extend_b where typ='A' and nazev_v=:v", Params{{"v", "Dílna 9"}}).toInt(), 1);
+        QCOMPARE(m_db->scalar("select Udrzba from ok_basic where Poradi=1").toString(), QStringLiteral("Dílna 9"));
+        QCOMPARE(m_db->scalar("select J1 from ok_basic where Poradi=1").toInt(), 12);
     }
 
     void badValueRefused_data()

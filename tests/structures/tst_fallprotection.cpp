@@ -297,6 +297,70 @@ private Q_SLOTS:
         QCOMPARE(m_db->scalar("select group_concat(coalesce(Poznamka,''), '|') from zz_basic").toString(), craneNotes);
     }
 
+    // An own picture replaces the standard one and is stored with the item;
+    // "Vrátit standartní obrázek" removes it again.
+    void ownPictureAndBack()
+    {
+        const QString file = m_tmp->filePath("postroj.png");
+        QImage img(40, 80, QImage::Format_RGB32);
+        img.fill(Qt::darkGreen);
+        QVERIFY(img.save(file));
+        prepareExisting(1);
+        {
+            TFOchrana card(*m_dm);
+            QCOMPARE(card.picture()->objectName(), QStringLiteral("ImageOP"));
+            card.ZmenitObrazekClick(file);
+            QVERIFY(card.picture()->property("hasPicture").toBool());
+            QCOMPARE(card.picture()->shownPicture().pixelColor(20, 40), QColor(Qt::darkGreen));
+            card.OkbtnClick();
+        }
+        QVERIFY(!m_db->scalar("select Pict from op_basic where PORADI=1").isNull());
+        prepareExisting(1);
+        {
+            TFOchrana card(*m_dm);
+            QCOMPARE(card.picture()->shownPicture().pixelColor(20, 40), QColor(Qt::darkGreen));
+            card.VratitObrazekClick();
+            QVERIFY(card.picture()->shownPicture().isNull() || card.picture()->shownPicture().pixelColor(20, 40) != QColor(Qt::darkGreen));
+            card.OkbtnClick();
+        }
+        QVERIFY(m_db->scalar("select Pict from op_basic where PORADI=1").isNull());
+        // a file that is no picture changes nothing and names the file
+        QFile bad(m_tmp->filePath("neni-obrazek.png"));
+        QVERIFY(bad.open(QIODevice::WriteOnly));
+        bad.write("text");
+        bad.close();
+        prepareExisting(1);
+        TFOchrana card(*m_dm);
+        card.ZmenitObrazekClick(bad.fileName());
+        QVERIFY(m_prompts.messages.join('\n').contains("neni-obrazek.png"));
+        card.CancelbtnClick();
+        QVERIFY(m_db->scalar("select Pict from op_basic where PORADI=1").isNull());
+    }
+
+    // Manufacturer, locations and maintenance are offered from the code
+    // lists, and a new manufacturer typed is learnt.
+    void pickListsFromTheCodeLists()
+    {
+        m_db->exec("insert into extend_b (TYP, OZNACENI, NAZEV_V) values ('V', 70, 'Výškové systémy Liberec')");
+        m_db->exec("insert into extend_b (TYP, OZNACENI, NAZEV_V) values ('1', 71, 'Sklad lan')");
+        prepareExisting(1);
+        TFOchrana card(*m_dm);
+        auto *vyrobce = qobject_cast<QComboBox *>(card.fieldWidget("VYROBCE"));
+        auto *umisteni = qobject_cast<QComboBox *>(card.fieldWidget("umisteni1"));
+        QVERIFY(vyrobce && umisteni && qobject_cast<QComboBox *>(card.fieldWidget("udrzba")));
+        QVERIFY(vyrobce->findText("Výškové systémy Liberec") >= 0);
+        QCOMPARE(vyrobce->findText("Sklad lan"), -1);
+        QVERIFY(umisteni->findText("Sklad lan") >= 0);
+        // the stored manufacturer stays shown
+        QCOMPARE(vyrobce->currentText(), QStringLiteral("Výškové systémy Liberec"));
+        vyrobce->setFocus();
+        vyrobce->setCurrentText(QStringLiteral("Bezpečné výšky s.r.o."));
+        QTest::keyClick(vyrobce, Qt::Key_Return);
+        card.OkbtnClick();
+        QCOMPARE(m_db->scalar("select count(*) from extend_b where typ='V' and nazev_v=:v", Params{{"v", "Bezpečné výšky s.r.o."}}).toInt(), 1);
+        QCOMPARE(m_db->scalar("select VYROBCE from op_basic where PORADI=1").toString(), QStringLiteral("Bezpečné výšky s.r.o."));
+    }
+
     void partsOfANewSystem_data()
     {
         QTest::addColumn<int>("added");

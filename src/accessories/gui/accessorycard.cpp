@@ -373,35 +373,12 @@ QWidget *TfVazaci::buildPicture()
     auto *col = new QWidget;
     auto *l = new QVBoxLayout(col);
     l->setContentsMargins(0, 0, 0, 0);
-    m_picture = new QLabel;
-    m_picture->setObjectName(QStringLiteral("Image1"));
-    m_picture->setFixedSize(kPictureWidth + 4, kPictureHeight + 4);
-    m_picture->setFrameShape(QFrame::Panel);
-    m_picture->setFrameShadow(QFrame::Sunken);
-    m_picture->setAlignment(Qt::AlignCenter);
-    showPictureFrame(false);
-    m_picture->setText(QStringLiteral("Bez obrázku"));
-    m_picture->setContextMenuPolicy(Qt::CustomContextMenu);
-    m_picture->setToolTip(QStringLiteral("Pravým tlačítkem myši lze obrázek změnit"));
-    connect(m_picture, &QLabel::customContextMenuRequested, this, [this](const QPoint &p) {
-        QMenu menu(this);
-        menu.addAction(QStringLiteral("Změnit obrázek"), this, [this] { ZmenitObrazekClick(); });
-        menu.addAction(QStringLiteral("Vrátit standartní obrázek"), this, &TfVazaci::VratitObrazekClick);
-        menu.exec(m_picture->mapToGlobal(p));
-    });
+    m_picture = new CardPicture(QStringLiteral("Image1"), QSize(kPictureWidth + 4, kPictureHeight + 4));
+    connect(m_picture, &CardPicture::changeRequested, this, [this] { ZmenitObrazekClick(); });
+    connect(m_picture, &CardPicture::resetRequested, this, &TfVazaci::VratitObrazekClick);
     l->addWidget(m_picture);
     l->addStretch();
     return col;
-}
-
-void TfVazaci::showPictureFrame(bool withPicture)
-{
-    // a white sunken frame only around a picture; without one the place stays
-    // plain, with a grey note and the menu for an own picture
-    m_picture->setFrameShape(withPicture ? QFrame::Panel : QFrame::NoFrame);
-    m_picture->setStyleSheet(withPicture ? QStringLiteral("QLabel { background: white; }")
-                                         : QStringLiteral("QLabel { color: palette(mid); }"));
-    m_picture->setProperty("hasPicture", withPicture);
 }
 
 QWidget *TfVazaci::buildHistory()
@@ -501,30 +478,7 @@ void TfVazaci::refreshPicture()
 {
     const int typ = m_ds.value(QStringLiteral("TYP")).toInt();
     m_pictureName = standardPictureName(m_kind.letter, typ, m_ds.value(QStringLiteral("JAK_TRIDA")).toString());
-    QImage img;
-    const QByteArray own = m_ds.value(QStringLiteral("Pict")).toByteArray();
-    if (!own.isEmpty())
-        img = QImage::fromData(own);
-    if (img.isNull() && !m_pictureName.isEmpty()) {
-        static bool told = false;
-        if (!pictureLibraryAvailable()) {
-            if (!told) {
-                told = true;
-                warn(this, missingLibraryText());
-            }
-        } else {
-            img = standardPicture(m_pictureName);
-        }
-    }
-    m_shownPicture = img;
-    showPictureFrame(!img.isNull());
-    if (img.isNull()) {
-        m_picture->clear();
-        m_picture->setText(QStringLiteral("Bez obrázku"));
-        return;
-    }
-    m_picture->setPixmap(QPixmap::fromImage(
-        img.scaled(kPictureWidth, kPictureHeight, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    m_shownPicture = m_picture->showPicture(m_ds.value(QStringLiteral("Pict")).toByteArray(), m_pictureName);
 }
 
 void TfVazaci::TypeButtonClick(int typ)

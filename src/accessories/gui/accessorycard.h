@@ -1,6 +1,7 @@
 #pragma once
 // The evidence card of a lifting accessory: one form for the six kinds, each
 // kind's differences taken from its entry in the kind table.
+#include "pictures.h"
 #include "accessoryrules.h"
 #include "attachments.h"
 #include "databinding.h"
@@ -98,14 +99,13 @@ private:
     // After the history window: a stored inspection newer than the card's last
     // date is offered as the last date (Yes/No).
     void offerNewerInspections();
-    void showPictureFrame(bool withPicture);
 
     tz::db::TDM &m_dm;
     const AccessoryKind &m_kind;
     tz::db::Dataset &m_ds;
     tz::gui::FieldBinder m_binder;
     InspectionRecorder m_recorder;
-    QLabel *m_picture = nullptr;
+    tz::gui::CardPicture *m_picture = nullptr;
     QFrame *m_typePanel = nullptr;
     QGroupBox *m_history = nullptr;
     QScrollArea *m_scroll = nullptr;

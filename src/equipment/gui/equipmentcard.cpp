@@ -460,19 +460,10 @@ QWidget *TfZdvihaci::buildIdentification()
     }
     outer->addWidget(gridHost, 1);
 
-    m_picture = new QLabel;
-    m_picture->setObjectName(QStringLiteral("Image1"));
+    m_picture = new CardPicture(QStringLiteral("Image1"), QSize(kPictureSize, kPictureSize));
     m_picture->setFont(font());
-    m_picture->setFixedSize(kPictureSize, kPictureSize);
-    m_picture->setAlignment(Qt::AlignCenter);
-    m_picture->setContextMenuPolicy(Qt::CustomContextMenu);
-    m_picture->setToolTip(QStringLiteral("Pravým tlačítkem myši lze obrázek změnit"));
-    connect(m_picture, &QLabel::customContextMenuRequested, this, [this](const QPoint &pos) {
-        QMenu menu(this);
-        menu.addAction(QStringLiteral("Změnit obrázek"), this, [this] { _113Nastobrzek1Click(); });
-        menu.addAction(QStringLiteral("Vrátit standartní obrázek"), this, [this] { _123Vrtitstandartnobrzek1Click(); });
-        menu.exec(m_picture->mapToGlobal(pos));
-    });
+    connect(m_picture, &CardPicture::changeRequested, this, [this] { _113Nastobrzek1Click(); });
+    connect(m_picture, &CardPicture::resetRequested, this, [this] { _123Vrtitstandartnobrzek1Click(); });
     auto *pv = new QVBoxLayout;
     pv->addWidget(m_picture);
     pv->addStretch();
@@ -779,41 +770,7 @@ int TfZdvihaci::selectedInspection() const
 void TfZdvihaci::refreshPicture()
 {
     m_pictureName = equipmentPictureName(m_kind, m_ds.value(QStringLiteral("Typ_J")).toString());
-    QImage img;
-    const QByteArray own = m_ds.value(QStringLiteral("Pict")).toByteArray();
-    if (!own.isEmpty())
-        img = QImage::fromData(own);
-    if (img.isNull()) {
-        static bool told = false;
-        if (!pictureLibraryAvailable()) {
-            if (!told) {
-                told = true;
-                warn(this, missingLibraryText());
-            }
-        } else {
-            img = standardPicture(m_pictureName);
-        }
-    }
-    m_shownPicture = img;
-    showPictureFrame(!img.isNull());
-    if (img.isNull()) {
-        m_picture->clear();
-        m_picture->setText(QStringLiteral("Bez obrázku"));
-        return;
-    }
-    m_picture->setPixmap(QPixmap::fromImage(
-        img.scaled(kPictureSize - 4, kPictureSize - 4, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-}
-
-void TfZdvihaci::showPictureFrame(bool withPicture)
-{
-    // a white frame only around a picture; without one the place stays plain,
-    // with a grey note, and keeps the menu for an own picture
-    m_picture->setFrameShape(withPicture ? QFrame::Panel : QFrame::StyledPanel);
-    m_picture->setFrameShadow(withPicture ? QFrame::Sunken : QFrame::Plain);
-    m_picture->setStyleSheet(withPicture ? QStringLiteral("QLabel { background: white; }")
-                                         : QStringLiteral("QLabel { color: palette(mid); }"));
-    m_picture->setProperty("hasPicture", withPicture);
+    m_shownPicture = m_picture->showPicture(m_ds.value(QStringLiteral("Pict")).toByteArray(), m_pictureName);
 }
 
 QGroupBox *TfZdvihaci::hoistBlock(int block) const

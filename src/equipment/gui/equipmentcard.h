@@ -5,6 +5,7 @@
 // intervals, classification and of recording inspections are those of
 // EquipmentCardRules; the card only shows them and calls them from its
 // handlers.
+#include "pictures.h"
 #include "../equipmentcard.h"
 #include "databinding.h"
 #include "equipmentkinds.h"
@@ -152,7 +153,6 @@ private:
     void loadRecord();
     void loadHoistTypes();
     void refreshPicture();
-    void showPictureFrame(bool withPicture);
     void fieldEntered(QWidget *w);
     void fieldLeft(QWidget *w);
     void afterFieldLeft(const QString &field, bool changed);
@@ -169,7 +169,7 @@ private:
     tz::gui::FieldBinder m_binder;
     EquipmentCardRules m_rules;
     QMap<QString, QLabel *> m_labels;
-    QLabel *m_picture = nullptr;
+    tz::gui::CardPicture *m_picture = nullptr;
     QScrollArea *m_scroll = nullptr;
     QCheckBox *m_showHoists = nullptr;
     QComboBox *m_hoistCount = nullptr;

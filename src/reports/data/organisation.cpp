@@ -70,7 +70,8 @@ QString companyLine(tz::db::TDM &dm, const QVariant &firma)
 }
 
 tz::rep::TSestError PaperRun::runPaper(Dataset &data, const QList<Dataset *> &details,
-                                      const std::function<tz::rep::TSestError(tz::rep::TSestava &)> &action)
+                                      const std::function<tz::rep::TSestError(tz::rep::TSestava &)> &action,
+                                      bool oneRecord)
 {
     tz::rep::DatasetSource source(&data);
     std::vector<std::unique_ptr<tz::rep::DatasetSource>> detailSources;
@@ -85,7 +86,7 @@ tz::rep::TSestError PaperRun::runPaper(Dataset &data, const QList<Dataset *> &de
     rep.setReportDirIgnore(false);
     rep.setReportDir(tz::reportFolder(m_programFolder, m_definition));
     rep.setReportName(m_definition);
-    rep.tiskJedenZaznam = true;
+    rep.tiskJedenZaznam = oneRecord;
     rep.Parametry = m_parameters;
     rep.dataSource = &source;
     const tz::rep::TSestError e = action(rep);

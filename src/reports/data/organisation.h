@@ -53,9 +53,11 @@ protected:
     // Runs the definition m_definition (the program folder's, else the one
     // beside the programs) with m_parameters over the current record of
     // `data`, the detail reports over `details` in their order, and gives the
-    // prepared report to the action.
+    // prepared report to the action. With `oneRecord` false every record of
+    // `data` is printed, from the first.
     tz::rep::TSestError runPaper(tz::db::Dataset &data, const QList<tz::db::Dataset *> &details,
-                                 const std::function<tz::rep::TSestError(tz::rep::TSestava &)> &action);
+                                 const std::function<tz::rep::TSestError(tz::rep::TSestava &)> &action,
+                                 bool oneRecord = true);
 
     tz::db::TDM &m_dm;
     QString m_programFolder;   // definitions are looked for here first, then beside the programs

@@ -2,12 +2,15 @@
 
 #include "fallprotectioncard.h"
 
+#include "codelistcombos.h"
+#include "formwidgets.h"
 #include "gui/equipmentcard.h"   // the shared note window
 #include "prompts.h"
 #include "recordforms.h"
 
 #include <QComboBox>
 #include <QDate>
+#include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -16,6 +19,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#ifdef TZ_HAVE_FALLPROTECTION_PRINT
+#include "structuresprint.h"
+#endif
 
 using tz::db::Dataset;
 using tz::db::Error;
@@ -75,19 +82,23 @@ TFKonstrukce::TFKonstrukce(tz::db::TDM &dm, QWidget *parent)
     lay->addLayout(noteBox);
 
     auto *buttons = new QHBoxLayout;
-    auto *poznamky = new QPushButton(QStringLiteral("Poznámky"));
-    poznamky->setObjectName(QStringLiteral("SBPoznamky"));
+    auto *poznamky = namedButton(QStringLiteral("Poznámky"), QStringLiteral("SBPoznamky"));
     poznamky->setToolTip(QStringLiteral("Otevře okno s poznámkami"));
-    poznamky->setAutoDefault(false);
-    auto *ok = new QPushButton(QStringLiteral("OK"));
-    ok->setObjectName(QStringLiteral("Okbtn"));
+    auto *ok = namedButton(QStringLiteral("OK"), QStringLiteral("Okbtn"));
     ok->setToolTip(QStringLiteral("Uložit změny a zavřít kartu"));
-    ok->setAutoDefault(false);
-    auto *cancel = new QPushButton(QStringLiteral("Zrušit"));
-    cancel->setObjectName(QStringLiteral("Cancelbtn"));
+    auto *cancel = namedButton(QStringLiteral("Zrušit"), QStringLiteral("Cancelbtn"));
     cancel->setToolTip(QStringLiteral("Zavřít evidenční kartu bez uložení změn"));
-    cancel->setAutoDefault(false);
     buttons->addWidget(poznamky);
+#ifdef TZ_HAVE_FALLPROTECTION_PRINT
+    auto *tisk = namedButton(QStringLiteral("Tisk evid. karty"), QStringLiteral("SBTiskKarty"));
+    tisk->setToolTip(QStringLiteral("Tisk evidenční karty"));
+    auto *nahled = namedButton(QStringLiteral("Náhled tisku"), QStringLiteral("SBNahled"));
+    nahled->setToolTip(QStringLiteral("Náhled evidenční karty"));
+    buttons->addWidget(tisk);
+    buttons->addWidget(nahled);
+    connect(tisk, &QPushButton::clicked, this, [this] { TiskClick(false); });
+    connect(nahled, &QPushButton::clicked, this, [this] { TiskClick(true); });
+#endif
     buttons->addStretch();
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
@@ -97,6 +108,8 @@ TFKonstrukce::TFKonstrukce(tz::db::TDM &dm, QWidget *parent)
     connect(cancel, &QPushButton::clicked, this, &TFKonstrukce::CancelbtnClick);
 
     m_openedNew = m_ds.state() == Dataset::State::Insert;
+    bindCodeListCombos(this, *dm.db(), tz::codelists::FormKind::Equipment);
+    loadCranes();
     m_binder.load();
     loadPersons();
     if (QWidget *first = m_binder.widgetOf(QStringLiteral("Evid_C")))
@@ -110,6 +123,17 @@ QWidget *TFKonstrukce::addField(QGridLayout *g, int row, int col, const Construc
     if (f.group == Group::Persons) {
         auto *c = new QComboBox;
         m_persons.append({f.field, c});
+        w = c;
+    } else if (f.codeListTag > 0 || f.group == Group::Cranes) {
+        // offered from the code lists (new values are added to them), a
+        // crane from the company's cranes
+        auto *c = new QComboBox;
+        c->setEditable(true);
+        c->setInsertPolicy(QComboBox::NoInsert);
+        if (f.codeListTag > 0)
+            c->setProperty("tag", f.codeListTag);
+        else
+            m_cranes.append(c);
         w = c;
     } else if (f.field == QLatin1String("Spojeni")) {
         auto *c = new QComboBox;
@@ -217,14 +241,34 @@ QComboBox *TFKonstrukce::personCombo(const QString &field) const
     return nullptr;
 }
 
+std::pair<int, int> TFKonstrukce::companyRange() const
+{
+    const QVariant f1 = m_dm.OK_basic.param(QStringLiteral("_firma"));
+    const QVariant f2 = m_dm.OK_basic.param(QStringLiteral("_firma2"));
+    return {f1.isValid() ? f1.toInt() : m_dm.selectedCompany(), f2.isValid() ? f2.toInt() : m_dm.selectedCompany()};
+}
+
+void TFKonstrukce::loadCranes()
+{
+    QStringList cranes;
+    try {
+        const auto [f1, f2] = companyRange();
+        cranes = craneChoices(*m_dm.db(), f1, f2);
+    } catch (const Error &e) {
+        showError(this, e.userText());
+    }
+    cranes.prepend(QString());
+    for (QComboBox *c : m_cranes) {
+        c->clear();
+        c->addItems(cranes);
+    }
+}
+
 void TFKonstrukce::loadPersons()
 {
     QVector<PersonChoice> choices;
     try {
-        const int f1 = m_dm.OK_basic.param(QStringLiteral("_firma")).isValid() ? m_dm.OK_basic.param(QStringLiteral("_firma")).toInt()
-                                                                                : m_dm.selectedCompany();
-        const int f2 = m_dm.OK_basic.param(QStringLiteral("_firma2")).isValid() ? m_dm.OK_basic.param(QStringLiteral("_firma2")).toInt()
-                                                                                 : m_dm.selectedCompany();
+        const auto [f1, f2] = companyRange();
         choices = personChoices(*m_dm.db(), f1, f2);
     } catch (const Error &e) {
         showError(this, e.userText());
@@ -317,6 +361,25 @@ void TFKonstrukce::PoznamkyClick()
     const int r = execNote ? execNote(w) : w.exec();
     if (r == 1 && w.text() != m_note->toPlainText())
         m_note->setPlainText(w.text());
+}
+
+void TFKonstrukce::TiskClick(bool preview)
+{
+#ifdef TZ_HAVE_FALLPROTECTION_PRINT
+    // the card prints what the window shows: the edits go into the row first
+    if (!commitAll())
+        return;
+    try {
+        ConstructionPrint card(m_dm, QDir::currentPath());
+        const tz::rep::TSestError e = card.card([preview](tz::rep::TSestava &rep) { return preview ? rep.Preview() : rep.Print(); });
+        if (e == tz::rep::seJina && !card.problem().isEmpty())
+            warn(this, card.problem());
+    } catch (const Error &e) {
+        showError(this, e.userText());
+    }
+#else
+    Q_UNUSED(preview);
+#endif
 }
 
 void registerStructureForms()

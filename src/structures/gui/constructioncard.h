@@ -30,6 +30,7 @@ public:
     void OkbtnClick();         // stores the row, result 1
     void CancelbtnClick();     // drops the changes (a new construction entirely), result 2
     void PoznamkyClick();      // the note window on the construction's own note
+    void TiskClick(bool preview);   // "Tisk evid. karty", "Náhled tisku"
 
     QWidget *fieldWidget(const QString &field) const { return m_binder.widgetOf(field); }
     QComboBox *personCombo(const QString &field) const;
@@ -47,12 +48,15 @@ private:
     QWidget *buildSchedules();
     QWidget *addField(QGridLayout *g, int row, int col, const ConstructionField &f);
     void loadPersons();
+    void loadCranes();
+    std::pair<int, int> companyRange() const;   // the companies shown in the main window
     bool commitAll();
 
     tz::db::TDM &m_dm;
     tz::db::Dataset &m_ds;
     tz::gui::FieldBinder m_binder;
     QVector<std::pair<QString, QComboBox *>> m_persons;
+    QVector<QComboBox *> m_cranes;
     QPlainTextEdit *m_note = nullptr;
     bool m_openedNew = false;
     bool m_closing = false;

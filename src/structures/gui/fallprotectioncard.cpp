@@ -1,6 +1,8 @@
 #include "fallprotectioncard.h"
 
+#include "codelistcombos.h"
 #include "datasetmodel.h"
+#include "formwidgets.h"
 #include "dates.h"
 #include "gui/equipmentcard.h"   // the shared note window
 #include "pictures.h"
@@ -8,6 +10,7 @@
 #include "recordforms.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -20,6 +23,10 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#ifdef TZ_HAVE_FALLPROTECTION_PRINT
+#include "structuresprint.h"
+#endif
 
 using tz::db::Dataset;
 using tz::db::Error;
@@ -58,9 +65,7 @@ void showColumns(Dataset &ds, const QList<std::pair<const char *, const char *>>
 
 QPushButton *button(const QString &text, const QString &name, const QString &hint = {})
 {
-    auto *b = new QPushButton(text);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
+    auto *b = namedButton(text, name);
     if (!hint.isEmpty())
         b->setToolTip(hint);
     return b;
@@ -161,6 +166,15 @@ TFPrubehOP::TFPrubehOP(tz::db::TDM &dm, QWidget *parent)
     auto *zrusit = button(QStringLiteral("Zrušit"), QStringLiteral("Cancelbtn"));
     buttons->addWidget(nova);
     buttons->addWidget(odstranit);
+#ifdef TZ_HAVE_FALLPROTECTION_PRINT
+    // tag 10 previews the protocol of the chosen inspection, tag 20 prints it
+    for (auto [text, name, tag] : {std::tuple{"Náhled protokolu", "SBNahledProt", 10}, std::tuple{"Tisk protokolu", "SBTiskProt", 20}}) {
+        auto *b = button(QString::fromUtf8(text), QString::fromLatin1(name));
+        b->setProperty("tag", tag);
+        buttons->addWidget(b);
+        connect(b, &QPushButton::clicked, this, [this, tag] { TiskProtokoluClick(tag == 10); });
+    }
+#endif
     buttons->addStretch();
     buttons->addWidget(ok);
     buttons->addWidget(zrusit);
@@ -257,6 +271,34 @@ void TFPrubehOP::OkClick()
     done(1);
 }
 
+void TFPrubehOP::TiskProtokoluClick(bool preview)
+{
+#ifdef TZ_HAVE_FALLPROTECTION_PRINT
+    // the protocol prints the inspection as stored: the shown edits are stored first
+    try {
+        if (!(m_ds.isEditing() ? m_binder.commit(this) : m_binder.commitEach(this)))
+            return;
+        if (m_ds.isEditing())
+            m_ds.post();
+        if (m_ds.isEmpty() || m_ds.recNo() < 0) {
+            inform(this, QStringLiteral("Vyberte revizi, jejíž protokol se má vytisknout."));
+            return;
+        }
+        FallProtectionPrint run(m_dm, QDir::currentPath());
+        const tz::rep::TSestError e = run.protocol(m_ds.value(QStringLiteral("DATUM")).toDate(), [preview](tz::rep::TSestava &rep) {
+            return preview ? rep.Preview() : rep.Print();
+        });
+        if (e == tz::rep::seJina && !run.problem().isEmpty())
+            warn(this, run.problem());
+    } catch (const Error &e) {
+        showError(this, e.userText());
+    }
+    m_binder.load();
+#else
+    Q_UNUSED(preview);
+#endif
+}
+
 void TFPrubehOP::ZrusitClick()
 {
     m_closing = true;
@@ -344,6 +386,7 @@ TFOchrana::TFOchrana(tz::db::TDM &dm, QWidget *parent)
     lay->addWidget(m_pages);
 
     m_openedNew = m_ds.state() == Dataset::State::Insert;
+    bindCodeListCombos(this, *dm.db(), tz::codelists::FormKind::Accessory);
     m_binder.load();
     m_rememberedLast = m_ds.value(QStringLiteral("DAT_POSL_1"));
     showPicture();
@@ -404,18 +447,22 @@ QWidget *TFOchrana::buildIdentification()
         addField(g, r, 0, QStringLiteral("Datum instalace"), QStringLiteral("DAT_PROVOZ"));
     addField(g, r++, 1, QStringLiteral("Výrobní číslo"), QStringLiteral("VYR_C"));
     addField(g, r, 0, QStringLiteral("Datum výroby"), QStringLiteral("DAT_VYROBY"));
-    auto *vyrobce = new QComboBox;
-    vyrobce->setEditable(true);
-    vyrobce->setInsertPolicy(QComboBox::NoInsert);
-    addField(g, r++, 1, QStringLiteral("Výrobce"), QStringLiteral("VYROBCE"), vyrobce);
-    addField(g, r, 0, QStringLiteral("Umístění 1"), QStringLiteral("umisteni1"));
-    addField(g, r++, 1, QStringLiteral("Umístění 2"), QStringLiteral("umisteni2"));
-    addField(g, r++, 0, QStringLiteral("Údržba"), QStringLiteral("udrzba"));
+    // offered from the code lists of manufacturers, locations and maintenance
+    auto codeList = [](int tag) {
+        auto *c = new QComboBox;
+        c->setEditable(true);
+        c->setInsertPolicy(QComboBox::NoInsert);
+        c->setProperty("tag", tag);
+        return c;
+    };
+    addField(g, r++, 1, QStringLiteral("Výrobce"), QStringLiteral("VYROBCE"), codeList(3));
+    addField(g, r, 0, QStringLiteral("Umístění 1"), QStringLiteral("umisteni1"), codeList(5));
+    addField(g, r++, 1, QStringLiteral("Umístění 2"), QStringLiteral("umisteni2"), codeList(6));
+    addField(g, r++, 0, QStringLiteral("Údržba"), QStringLiteral("udrzba"), codeList(9));
     top->addWidget(box, 1);
-    m_picture = new QLabel;
-    m_picture->setObjectName(QStringLiteral("ImageOP"));
-    m_picture->setFixedSize(127, 250);
-    m_picture->setAlignment(Qt::AlignCenter);
+    m_picture = new CardPicture(QStringLiteral("ImageOP"), QSize(127, 250));
+    connect(m_picture, &CardPicture::changeRequested, this, [this] { ZmenitObrazekClick(); });
+    connect(m_picture, &CardPicture::resetRequested, this, &TFOchrana::VratitObrazekClick);
     top->addWidget(m_picture, 0, Qt::AlignTop);
     v->addLayout(top);
 
@@ -478,6 +525,14 @@ QWidget *TFOchrana::buildIdentification()
     buttons->addWidget(poznamky);
     connect(prubeh, &QPushButton::clicked, this, &TFOchrana::PrubehClick);
     connect(poznamky, &QPushButton::clicked, this, &TFOchrana::PoznamkyClick);
+#ifdef TZ_HAVE_FALLPROTECTION_PRINT
+    auto *tisk = button(QStringLiteral("Tisk evid. karty"), QStringLiteral("SBTiskKarty"), QStringLiteral("Tisk evidenční karty"));
+    auto *nahled = button(QStringLiteral("Náhled tisku"), QStringLiteral("SBNahled"), QStringLiteral("Náhled evidenční karty"));
+    buttons->addWidget(tisk);
+    buttons->addWidget(nahled);
+    connect(tisk, &QPushButton::clicked, this, [this] { TiskClick(false); });
+    connect(nahled, &QPushButton::clicked, this, [this] { TiskClick(true); });
+#endif
     if (!m_form.securingSystem) {
         m_setButton = button(QStringLiteral("SET   >>"), QStringLiteral("SBSet"), QStringLiteral("Zobrazit celý set"));
         buttons->addWidget(m_setButton);
@@ -508,6 +563,11 @@ QWidget *TFOchrana::buildSetPage()
     m_setGrid = makeGrid(m_setModel, QStringLiteral("DBGridSet"));
     v->addWidget(m_setGrid, 1);
     auto *b = new QHBoxLayout;
+#ifdef TZ_HAVE_FALLPROTECTION_PRINT
+    auto *tiskSetu = button(QStringLiteral("Tisk karty setu"), QStringLiteral("SBTiskSetu"), QStringLiteral("Náhled a tisk karty celého setu"));
+    b->addWidget(tiskSetu);
+    connect(tiskSetu, &QPushButton::clicked, this, &TFOchrana::TiskSetuClick);
+#endif
     b->addStretch();
     auto *zpet = button(QStringLiteral("Zpět"), QStringLiteral("SBZpet"));
     b->addWidget(zpet);
@@ -520,17 +580,63 @@ void TFOchrana::showPicture()
 {
     const int typ = m_ds.value(QStringLiteral("TYP")).toInt();
     m_pictureName = m_form.securingSystem ? QStringLiteral("Iop4") : fallProtectionPicture(typ);
-    QImage img;
-    const QVariant own = m_ds.value(QStringLiteral("Pict"));
-    if (own.isValid() && !own.isNull())
-        img = QImage::fromData(own.toByteArray());
-    if (img.isNull() && pictureLibraryAvailable())
-        img = standardPicture(m_pictureName);
-    if (img.isNull()) {
-        m_picture->setText(QStringLiteral("Bez obrázku"));
+    m_picture->showPicture(m_ds.value(QStringLiteral("Pict")).toByteArray(), m_pictureName);
+}
+
+void TFOchrana::ZmenitObrazekClick(const QString &file)
+{
+    if (chooseOwnPicture(this, m_ds, file))
+        showPicture();
+}
+
+void TFOchrana::VratitObrazekClick()
+{
+    try {
+        if (!m_ds.isEditing())
+            m_ds.edit();
+        m_ds.setFieldValue(QStringLiteral("Pict"), QVariant());
+    } catch (const Error &e) {
+        showError(this, e.userText());
         return;
     }
-    m_picture->setPixmap(QPixmap::fromImage(img.scaled(m_picture->size() - QSize(4, 4), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    showPicture();
+}
+
+void TFOchrana::TiskClick(bool preview)
+{
+#ifdef TZ_HAVE_FALLPROTECTION_PRINT
+    // the card prints what the window shows: the edits go into the row first,
+    // a new item is stored (a cancel removes it again)
+    try {
+        if (m_ds.state() == Dataset::State::Insert ? !storeNew() : !commitAll())
+            return;
+        FallProtectionPrint run(m_dm, QDir::currentPath());
+        const tz::rep::TSestError e = run.card(m_picture->shownPicture(), [preview](tz::rep::TSestava &rep) {
+            return preview ? rep.Preview() : rep.Print();
+        });
+        if (e == tz::rep::seJina && !run.problem().isEmpty())
+            warn(this, run.problem());
+    } catch (const Error &e) {
+        showError(this, e.userText());
+    }
+#else
+    Q_UNUSED(preview);
+#endif
+}
+
+void TFOchrana::TiskSetuClick()
+{
+#ifdef TZ_HAVE_FALLPROTECTION_PRINT
+    // the set's card is always previewed; the preview prints it
+    try {
+        FallProtectionPrint run(m_dm, QDir::currentPath());
+        const tz::rep::TSestError e = run.setCard([](tz::rep::TSestava &rep) { return rep.Preview(); });
+        if (e == tz::rep::seJina && !run.problem().isEmpty())
+            warn(this, run.problem());
+    } catch (const Error &e) {
+        showError(this, e.userText());
+    }
+#endif
 }
 
 void TFOchrana::refreshSetButton()

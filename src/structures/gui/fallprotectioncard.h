@@ -6,6 +6,7 @@
 #include "databinding.h"
 #include "datamodule.h"
 #include "fallprotection.h"
+#include "pictures.h"
 
 #include <QDialog>
 #include <functional>
@@ -37,6 +38,7 @@ public:
     void OdstranitClick();      // asks "Opravdu zrušit?"
     void OkClick();             // stores the shown inspection, result 1
     void ZrusitClick();         // drops its changes, result 2
+    void TiskProtokoluClick(bool preview);   // the protocol of the chosen inspection
     QWidget *fieldWidget(const QString &field) const { return m_binder.widgetOf(field); }
 
 protected:
@@ -83,6 +85,10 @@ public:
     void PridatCastClick();     // parts of a securing system
     void UpravitCastClick();
     void OdstranitCastClick();  // at once, without a question
+    void ZmenitObrazekClick(const QString &file = {});   // the item's own picture
+    void VratitObrazekClick();                           // back to the standard picture
+    void TiskClick(bool preview);   // "Tisk evid. karty", "Náhled tisku"
+    void TiskSetuClick();           // "Tisk karty setu", always previewed
 
     const FallProtectionForm &form() const { return m_form; }
     QWidget *fieldWidget(const QString &field) const { return m_binder.widgetOf(field); }
@@ -92,6 +98,7 @@ public:
     QTableView *setGrid() const { return m_setGrid; }
     QTableView *partsGrid() const { return m_partsGrid; }
     QString pictureName() const { return m_pictureName; }
+    tz::gui::CardPicture *picture() const { return m_picture; }
     // Leaves a field as the user does.
     void leaveField(const QString &field);
 
@@ -121,7 +128,7 @@ private:
     tz::gui::FieldBinder m_binder;
     QVariant m_rememberedLast;
     QTabWidget *m_pages = nullptr;
-    QLabel *m_picture = nullptr;
+    tz::gui::CardPicture *m_picture = nullptr;
     QPlainTextEdit *m_note = nullptr;
     QPushButton *m_setButton = nullptr;
     QTableView *m_setGrid = nullptr;
