@@ -169,7 +169,8 @@ create table zz_dintervaly (
 );
 
 create table l_funkce (
-  Druh STRING(1) not null primary key, Nazev STRING(30), zobrazit INTEGER, z INTEGER, obr STRING(20)
+  Druh STRING(1) not null primary key, Nazev STRING(30), zobrazit INTEGER, z INTEGER, obr STRING(20),
+  Prukaz BOOLEAN, Skoleni BOOLEAN, Prohlidka BOOLEAN, Interval_Skol SMALLINT, Interval_Prohl SMALLINT
 );
 
 create table l_basic (

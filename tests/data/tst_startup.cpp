@@ -63,6 +63,33 @@ private Q_SLOTS:
         QCOMPARE(db.scalar("select count(*) from TAVOZZ_X where verze=1").toInt(), 1);
     }
 
+    // A database made before the function catalogue said which parts of a
+    // person's function apply gets the columns, empty, on its next start and
+    // keeps its rows; a new database has them with the catalogue's values.
+    void functionCatalogueCompleted()
+    {
+        QTemporaryDir tmp;
+        Database db(QStringLiteral("funkce"));
+        app::openDataDirectory(db, app::ProgramFolder(tmp.path()), true);
+        QCOMPARE(db.scalar("select Interval_Skol from l_funkce where Druh='J'").toInt(), 12);
+        QCOMPARE(db.scalar("select count(*) from l_funkce where Prohlidka is not null").toInt(),
+                 db.scalar("select count(*) from l_funkce").toInt());
+        // an older catalogue: the table as it was
+        db.exec("create table old_funkce as select Druh, Nazev, zobrazit, z, obr from l_funkce");
+        db.exec("drop table l_funkce");
+        db.exec("create table l_funkce (Druh varchar(1) not null primary key, Nazev varchar(30), zobrazit integer, z integer, obr varchar(20))");
+        db.exec("insert into l_funkce select * from old_funkce");
+        db.refreshCatalog();
+        for (int start = 0; start < 2; ++start) {
+            app::applySchemaStep(db, QDate(2026, 12, 10));
+            for (const char *c : {"Prukaz", "Skoleni", "Prohlidka", "Interval_Skol", "Interval_Prohl"})
+                QVERIFY2(db.table("l_funkce")->column(QString::fromLatin1(c)), c);
+        }
+        QCOMPARE(db.scalar("select count(*) from l_funkce").toInt(), 7);
+        QCOMPARE(db.scalar("select count(*) from l_funkce where Prukaz is null and Interval_Skol is null").toInt(), 7);
+        QCOMPARE(db.scalar("select Nazev from l_funkce where Druh='J'").toString(), QStringLiteral("Jeřábníci"));
+    }
+
     void existingDataIsNeverRecreated()
     {
         QTemporaryDir tmp;
