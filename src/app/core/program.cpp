@@ -1,5 +1,6 @@
 #include "program.h"
 #include "datadir.h"
+#include "sqltranslate.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -119,6 +120,33 @@ void widenTextColumns(tz::db::Database &db)
         db.refreshCatalog();
 }
 
+// The function catalogue of persons says which parts of a function row apply
+// (certificate, trainings, medical checks) and the default intervals. Older
+// databases lack these columns: they are added empty, which offers every part
+// as before.
+void completeFunctionCatalogue(tz::db::Database &db)
+{
+    const tz::db::TableInfo *t = db.table(QStringLiteral("l_funkce"));
+    if (!t)
+        return;
+    static const struct
+    {
+        const char *column, *type;
+    } columns[] = {{"Prukaz", "BOOLEAN"}, {"Skoleni", "BOOLEAN"}, {"Prohlidka", "BOOLEAN"},
+                   {"Interval_Skol", "SMALLINT"}, {"Interval_Prohl", "SMALLINT"}};
+    bool changed = false;
+    for (const auto &c : columns) {
+        if (t->column(QString::fromLatin1(c.column)))
+            continue;
+        // names and types from the fixed list above, never from input
+        db.exec(tz::db::schemaDdl(QStringLiteral("alter table l_funkce add %1 %2").arg(QLatin1String(c.column), QLatin1String(c.type)),
+                                  db.backend() == tz::db::Database::Backend::PostgreSQL));
+        changed = true;
+    }
+    if (changed)
+        db.refreshCatalog();
+}
+
 } // namespace
 
 SchemaStep applySchemaStep(tz::db::Database &db, const QDate &today)
@@ -126,6 +154,7 @@ SchemaStep applySchemaStep(tz::db::Database &db, const QDate &today)
     using tz::db::Params;
     tz::db::Transaction tx(db, true);
     widenTextColumns(db);
+    completeFunctionCatalogue(db);
     if (!db.hasTable(QStringLiteral("TAVOZZ_X")))
         db.exec(QStringLiteral("create table TAVOZZ_X(verze integer, datum date)"));
     const int applied = db.scalar(QStringLiteral("Select count(*) from TAVOZZ_X where verze=:verze"), Params{{"verze", 1}}).toInt();
