@@ -1,5 +1,7 @@
 #include "calcvalue.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 #include <charconv>
 #include <functional>
@@ -252,42 +254,32 @@ FormatSettings &formatSettings()
 
 std::optional<double> readNumber(const QString &text)
 {
-    const QChar dec = formatSettings().decimalSeparator;
-    QString s = text;
-    if (dec == u',') {
-        const int i = s.indexOf(u'.');
-        if (i >= 0)
-            s[i] = u',';
-    } else if (dec == u'.') {
-        const int i = s.indexOf(u',');
-        if (i >= 0)
-            s[i] = u'.';
-    }
-    int b = 0;
-    while (b < s.size() && s[b] == u' ')
-        ++b;
-    s = s.mid(b);
-    if (s.isEmpty() || !(isAsciiDigit(s[0]) || s[0] == u'-'))
+    // most texts are no numbers: they are told at their first character
+    qsizetype lead = 0;
+    while (lead < text.size() && text[lead] == u' ')
+        ++lead;
+    if (lead == text.size() || !(isAsciiDigit(text[lead]) || text[lead] == u'-'))
         return std::nullopt;
-    QByteArray ascii;
-    ascii.reserve(s.size());
-    for (int i = 0; i < s.size(); ++i) {
-        const QChar c = s[i];
-        const bool afterE = i > 0 && (s[i - 1] == u'E' || s[i - 1] == u'e');
+    // The decimal separator counts, and so does the first "." (or "," where
+    // the separator is ".") of the whole text; read without copying the text.
+    const QChar dec = formatSettings().decimalSeparator;
+    const qsizetype other = dec == u',' ? text.indexOf(u'.') : (dec == u'.' ? text.indexOf(u',') : -1);
+    QVarLengthArray<char, 64> ascii;
+    for (qsizetype k = lead; k < text.size(); ++k) {
+        const QChar c = k == other ? dec : text[k];
+        const qsizetype i = k - lead;
+        const bool afterE = i > 0 && (text[k - 1] == u'E' || text[k - 1] == u'e');
         if (isAsciiDigit(c) || c == u'E' || c == u'e')
-            ascii += char(c.unicode());
+            ascii.append(char(c.unicode()));
         else if (c == dec)
-            ascii += '.';
+            ascii.append('.');
         else if (c == u'-' && (i == 0 || afterE))
-            ascii += '-';
+            ascii.append('-');
         else if (c == u'+' && afterE)
-            ascii += '+';
+            continue;   // from_chars does not take a "+" in the exponent
         else
             return std::nullopt;
     }
-    // from_chars does not take a "+" in the exponent; drop it.
-    ascii.replace("e+", "e");
-    ascii.replace("E+", "E");
     double v = 0;
     const char *first = ascii.constData();
     const char *last = first + ascii.size();
@@ -304,6 +296,9 @@ double readNumberOr0(const QString &text)
 
 QString numberText(double v)
 {
+    // whole numbers, the most common, are written without formatting digits
+    if (v == std::trunc(v) && std::fabs(v) < 1e15 && !(v == 0 && std::signbit(v)))
+        return QString::number(qint64(v));
     return floatToStrF(v, FloatFormat::General, 15, 0);
 }
 
@@ -575,18 +570,35 @@ bool numberToDateTime(double v, QDate &date, int &msecOfDay)
     return date.isValid() && date.year() >= 1 && date.year() <= 9999;
 }
 
-QString formatDateTime(const QString &maskIn, double v)
-{
-    const FormatSettings &fs = formatSettings();
+namespace {
+
+// Writes a date-time by a mask; the named parts of the settings expand in
+// place, at most two levels deep.
+struct DateTimeWriter {
+    const FormatSettings &fs;
     QDate date;
-    int ms = 0;
-    if (!numberToDateTime(v, date, ms))
-        return QString();
-    const QString mask = maskIn.isEmpty() ? QStringLiteral("c") : maskIn;
-    const int hour = ms / 3600000, minute = ms / 60000 % 60, second = ms / 1000 % 60, milli = ms % 1000;
-    QString out;
+    int ms, hour, minute, second, milli;
+    int year = 0, month = 0, day = 0;   // of date, read once
+    QString out = {};
     bool afterHour = false;
-    std::function<void(const QString &, int)> expand = [&](const QString &m, int depth) {
+
+    // a non-negative number of at least `width` digits, without temporaries
+    void number(int value, int width)
+    {
+        char digits[12];
+        int k = 0;
+        do {
+            digits[k++] = char('0' + value % 10);
+            value /= 10;
+        } while (value > 0 && k < 12);
+        for (int w = k; w < width; ++w)
+            out += u'0';
+        while (k > 0)
+            out += QLatin1Char(digits[--k]);
+    }
+
+    void expand(const QString &m, int depth)
+    {
         for (int i = 0; i < m.size();) {
             const QChar c = m[i];
             const QChar l = c.toLower();
@@ -606,8 +618,8 @@ QString formatDateTime(const QString &maskIn, double v)
             if (l == u'd') {
                 n = cnt(u'd');
                 switch (n) {
-                case 1: out += QString::number(date.day()); break;
-                case 2: out += padded(date.day(), 2); break;
+                case 1: number(day, 1); break;
+                case 2: number(day, 2); break;
                 case 3: out += fs.shortDayNames.value(date.dayOfWeek() % 7); break;
                 case 4: out += fs.longDayNames.value(date.dayOfWeek() % 7); break;
                 case 5: if (depth < 2) expand(fs.shortDateFormat, depth + 1); break;
@@ -617,35 +629,35 @@ QString formatDateTime(const QString &maskIn, double v)
             } else if (l == u'm') {
                 n = cnt(u'm');
                 if (afterHour && n <= 2) {
-                    out += n == 1 ? QString::number(minute) : padded(minute, 2);
+                    number(minute, n == 1 ? 1 : 2);
                 } else {
                     switch (n) {
-                    case 1: out += QString::number(date.month()); break;
-                    case 2: out += padded(date.month(), 2); break;
-                    case 3: out += fs.shortMonthNames.value(date.month() - 1); break;
-                    default: out += fs.longMonthNames.value(date.month() - 1); break;
+                    case 1: number(month, 1); break;
+                    case 2: number(month, 2); break;
+                    case 3: out += fs.shortMonthNames.value(month - 1); break;
+                    default: out += fs.longMonthNames.value(month - 1); break;
                     }
                 }
                 afterHour = false;
             } else if (l == u'y') {
                 n = cnt(u'y');
-                out += n <= 2 ? padded(date.year() % 100, 2) : padded(date.year(), 4);
+                number(n <= 2 ? year % 100 : year, n <= 2 ? 2 : 4);
                 afterHour = false;
             } else if (l == u'h') {
                 n = cnt(u'h');
-                out += n == 1 ? QString::number(hour) : padded(hour, 2);
+                number(hour, n == 1 ? 1 : 2);
                 afterHour = true;
             } else if (l == u'n') {
                 n = cnt(u'n');
-                out += n == 1 ? QString::number(minute) : padded(minute, 2);
+                number(minute, n == 1 ? 1 : 2);
                 afterHour = false;
             } else if (l == u's') {
                 n = cnt(u's');
-                out += n == 1 ? QString::number(second) : padded(second, 2);
+                number(second, n == 1 ? 1 : 2);
                 afterHour = false;
             } else if (l == u'z') {
                 n = cnt(u'z');
-                out += n < 3 ? QString::number(milli) : padded(milli, 3);
+                number(milli, n < 3 ? 1 : 3);
             } else if (l == u't') {
                 n = cnt(u't');
                 if (depth < 2)
@@ -673,9 +685,24 @@ QString formatDateTime(const QString &maskIn, double v)
             }
             i += n;
         }
-    };
-    expand(mask, 0);
-    return out;
+    }
+};
+
+} // namespace
+
+QString formatDateTime(const QString &maskIn, double v)
+{
+    const FormatSettings &fs = formatSettings();
+    QDate date;
+    int ms = 0;
+    if (!numberToDateTime(v, date, ms))
+        return QString();
+    const QString mask = maskIn.isEmpty() ? QStringLiteral("c") : maskIn;
+    DateTimeWriter w{fs, date, ms, ms / 3600000, ms / 60000 % 60, ms / 1000 % 60, ms % 1000};
+    date.getDate(&w.year, &w.month, &w.day);
+    w.out.reserve(mask.size() + 16);
+    w.expand(mask, 0);
+    return w.out;
 }
 
 namespace {

@@ -641,6 +641,7 @@ QByteArray encodeDefinition(const TPredloha &lines)
 LoadStatus takeOverDefinition(TSestavaTyp &report, const TPredloha &lines, const QString &sourceName,
                               const ReadOptions &options, bool lastLineOpen)
 {
+    report.forgetParsedExpressions();
     QList<NumberedLine> numbered;
     numbered.reserve(lines.size());
     for (int i = 0; i < lines.size(); ++i)

@@ -1,6 +1,10 @@
-// One-pass expression evaluator: operands and operators are read left to right
-// and reduced on two small stacks by operator level, so the text is parsed and
-// evaluated together and no tree is built.
+// Expressions are read left to right and reduced on two small stacks by
+// operator level. Reading records every step the evaluation takes (push a
+// constant or a reference, apply an operator or a function, or stop with an
+// error) as a short program; evaluation runs that program over a value stack.
+// The steps come in the order the reading finds them, so an error found while
+// reading and an arithmetic error found while evaluating are reported exactly
+// where and in the order a single left-to-right pass would report them.
 #include "expression.h"
 
 #include "codepage.h"
@@ -91,44 +95,122 @@ int toCount(double v)
     return int(v);
 }
 
-QString caseMap(const QString &s, bool upper)
+QString caseMap(QString out, bool upper)
 {
-    QString out = s;
-    for (QChar &c : out) {
+    // only characters that change are written, so an unchanged text is not copied
+    for (qsizetype k = 0; k < out.size(); ++k) {
+        const QChar c = out.at(k);
+        if (c.unicode() < 0x80) {
+            // plain letters change within ASCII, which the code page holds
+            if (upper && c.unicode() >= 'a' && c.unicode() <= 'z')
+                out[k] = QChar(c.unicode() - 32);
+            else if (!upper && c.unicode() >= 'A' && c.unicode() <= 'Z')
+                out[k] = QChar(c.unicode() + 32);
+            continue;
+        }
         const QChar m = upper ? c.toUpper() : c.toLower();
         if (m != c && (m.unicode() < 0x80 || tz::fromUnicode(m.unicode(), CodePage::Cp1250) != 0))
-            c = m;
+            out[k] = m;
     }
     return out;
 }
 
 TCalcType textValue(const QString &t) { return TCalcType::fromText(t); }
 
-class Evaluator {
-public:
-    Evaluator(const QString &s, const EvalContext *ctx) : m_s(s), m_ctx(ctx) {}
+// A reference at s[i] (the prefix character): its prefix and 0-based index,
+// names resolved through the context. Returns the error code (exOK); on
+// success i is past the reference.
+int parseReference(const QString &s, int &i, const EvalContext *ctx, QChar &prefix, int &index)
+{
+    const int n = s.size();
+    prefix = s[i];
+    int j = i + 1;
+    index = -1;
+    if (j < n && isDigit(s[j])) {
+        int num = 0, digits = 0;
+        while (j < n && digits < 3 && isDigit(s[j])) {
+            num = num * 10 + s[j].digitValue();
+            ++digits;
+            ++j;
+        }
+        index = num - 1;
+    } else if (j < n && isNameStart(s[j])) {
+        if (prefix == u'&' || prefix == u'%')
+            return exUnknownName;
+        const int nameStart = j;
+        while (j < n && isNameChar(s[j]))
+            ++j;
+        const QString name = s.mid(nameStart, j - nameStart);
+        index = ctx ? (prefix == u'#' ? ctx->fieldPosition(name) : ctx->functionPosition(name)) : -1;
+        if (index < 0)
+            return exUnknownName;
+    } else {
+        return exUnknownName;
+    }
+    i = j;
+    return exOK;
+}
 
-    EvalResult run();
-    // A reference at m_i (the prefix character); used by IN lists too.
-    bool readReference(TCalcType &out);
-    // Whether `left` is among the items of the list text.
-    bool inList(const TCalcType &left, const QString &list);
+TCalcType fetchReference(const EvalContext *ctx, QChar prefix, int index)
+{
+    std::optional<TCalcType> v;
+    if (ctx && index >= 0) {
+        switch (prefix.unicode()) {
+        case '#': v = ctx->fieldValue(index); break;
+        case '&': v = ctx->parameterValue(index); break;
+        case '@': v = ctx->functionValue(index); break;
+        default: v = ctx->systemValue(index); break;
+        }
+    }
+    return v ? std::move(*v) : TCalcType::nullValue();
+}
+
+} // namespace
+
+// One step of a parsed expression.
+struct Step {
+    enum Kind : quint8 { Constant, Reference, Unary, Binary, Call, Stop } kind;
+    char16_t prefix = 0;   // Reference: '#', '&', '@', '%'
+    int code = 0;          // Constant: index of the constant; Reference: 0-based index;
+                           // Unary, Binary: operator; Call: function; Stop: error code
+    int pos = 0;           // where an error of this step is reported
+};
+
+struct ParsedExpression {
+    std::vector<Step> steps;
+    std::vector<TCalcType> constants;
+    bool empty = false;          // an empty text: an empty value without error
+    qint64 namesVersion = 0;     // of the context whose names were resolved
+};
+
+namespace {
+
+// Reads an expression into its steps.
+class Compiler {
+public:
+    Compiler(const QString &s, const EvalContext *ctx, ParsedExpression &out) : m_s(s), m_ctx(ctx), m_out(out) {}
+    void run();
 
 private:
     bool fail(int code, int pos)
     {
         if (!m_error) {
             m_error = code;
-            m_errorPos = pos;
+            m_out.steps.push_back({Step::Stop, 0, code, pos});
         }
         return false;
     }
-    bool pushValue(TCalcType v, int pos);
+    void addStep(Step::Kind k, int code, int pos, char16_t prefix = 0) { m_out.steps.push_back({k, prefix, code, pos}); }
+    bool pushValue(int pos);
+    bool pushConstant(TCalcType v, int pos)
+    {
+        m_out.constants.push_back(std::move(v));
+        addStep(Step::Constant, int(m_out.constants.size()) - 1, pos);
+        return pushValue(pos);
+    }
     bool pushOp(Pending p);
     bool reduceTop();
     bool reduceWhile(int level);
-    bool applyBinary(int op, int pos);
-    bool applyUnary(int op, int pos);
     bool applyFunction(int fn, int pos);
     bool lexNumber();
     void skipBlanks()
@@ -139,25 +221,115 @@ private:
 
     const QString &m_s;
     const EvalContext *m_ctx;
+    ParsedExpression &m_out;
     int m_i = 0;
     int m_error = exOK;
-    int m_errorPos = -1;
     bool m_expectOperand = true;
     bool m_justOpenedCall = false;
-    QVarLengthArray<TCalcType, 12> m_values;
+    int m_depth = 0;   // values the evaluation will hold at this point
     QVarLengthArray<Pending, 12> m_ops;
 };
 
-bool Evaluator::pushValue(TCalcType v, int pos)
+// Runs the steps of a parsed expression.
+// Numbers computed on the way get their text only when something reads it (a
+// text function, IN, the result), and texts their number only when something
+// reads that (arithmetic, a comparison of a text with a number, the result):
+// formatting and reading numbers costs more than the operations themselves.
+// A condition, which needs only the number, never formats.
+class Executor {
+public:
+    explicit Executor(const EvalContext *ctx) : m_ctx(ctx) {}
+    EvalResult run(const ParsedExpression &p, bool withText = true);
+
+private:
+    bool fail(int code, int pos)
+    {
+        m_error = code;
+        m_errorPos = pos;
+        return false;
+    }
+    bool applyBinary(int op, int pos);
+    bool applyUnary(int op, int pos);
+    bool applyFunction(int fn, int pos);
+    // Whether `left` is among the items of the list text.
+    bool inList(const TCalcType &left, const QString &list);
+
+    enum Later : quint8 { kNothing = 0, kText = 1, kNumber = 2 };
+    void push(TCalcType v, quint8 later = kNothing)
+    {
+        m_values.append(std::move(v));
+        m_later.append(later);
+    }
+    void pop()
+    {
+        m_values.removeLast();
+        m_later.removeLast();
+    }
+    // A number as the value at index i, its text left for later.
+    void setNumber(qsizetype i, double v)
+    {
+        TCalcType &t = m_values[i];
+        t.kind = TCalcType::kNumber;
+        t.number = v;
+        t.text.clear();
+        t.null = false;
+        m_later[i] = kText;
+    }
+    // A text as the value at index i, its number left for later.
+    void setText(qsizetype i, QString text)
+    {
+        TCalcType &t = m_values[i];
+        t.kind = TCalcType::kText;
+        t.number = 0;
+        t.text = std::move(text);
+        t.null = false;
+        m_later[i] = kNumber;
+    }
+    void setValue(qsizetype i, TCalcType v)
+    {
+        m_values[i] = std::move(v);
+        m_later[i] = kNothing;
+    }
+    void giveText(qsizetype i)
+    {
+        if (m_later[i] & kText) {
+            m_values[i].text = numberText(m_values[i].number);
+            m_later[i] &= ~kText;
+        }
+    }
+    void giveNumber(qsizetype i)
+    {
+        if (m_later[i] & kNumber) {
+            m_values[i].number = readNumberOr0(m_values[i].text);
+            m_later[i] &= ~kNumber;
+        }
+    }
+
+    const EvalContext *m_ctx;
+    int m_error = exOK;
+    int m_errorPos = -1;
+    QVarLengthArray<TCalcType, 12> m_values;
+    QVarLengthArray<quint8, 12> m_later;   // beside m_values: what is still to be made (Later)
+};
+
+// A text result whose number is read only when needed.
+TCalcType laterText(QString t)
 {
-    m_values.append(std::move(v));
-    if (m_values.size() > kMaxPending)
+    TCalcType r;
+    r.kind = TCalcType::kText;
+    r.text = std::move(t);
+    return r;
+}
+
+bool Compiler::pushValue(int pos)
+{
+    if (++m_depth > kMaxPending)
         return fail(exTooDeep, pos);
     m_expectOperand = false;
     return true;
 }
 
-bool Evaluator::pushOp(Pending p)
+bool Compiler::pushOp(Pending p)
 {
     m_ops.append(p);
     if (m_ops.size() > kMaxPending)
@@ -165,18 +337,26 @@ bool Evaluator::pushOp(Pending p)
     return true;
 }
 
-bool Evaluator::reduceTop()
+bool Compiler::reduceTop()
 {
     const Pending p = m_ops.last();
     m_ops.removeLast();
-    if (p.type == Pending::Unary)
-        return applyUnary(p.code, p.pos);
-    return applyBinary(p.code, p.pos);
+    if (p.type == Pending::Unary) {
+        if (m_depth < 1)
+            return fail(exMisplaced, p.pos);
+        addStep(Step::Unary, p.code, p.pos);
+        return true;
+    }
+    if (m_depth < 2)
+        return fail(exMisplaced, p.pos);
+    --m_depth;
+    addStep(Step::Binary, p.code, p.pos);
+    return true;
 }
 
 // Applies the pending operators whose level is at most `level` (binding at
 // least as tightly), stopping at a parenthesis or a call.
-bool Evaluator::reduceWhile(int level)
+bool Compiler::reduceWhile(int level)
 {
     while (!m_ops.isEmpty()) {
         const Pending &top = m_ops.last();
@@ -190,31 +370,50 @@ bool Evaluator::reduceWhile(int level)
     return true;
 }
 
-bool Evaluator::applyUnary(int op, int pos)
+bool Compiler::applyFunction(int fn, int pos)
 {
-    if (m_values.isEmpty())
+    const int argc = kFunctions[fn].argc;
+    if (m_depth < argc)
         return fail(exMisplaced, pos);
-    TCalcType &a = m_values.last();
-    if (a.null) {
-        a = TCalcType::nullValue();
-        return true;
-    }
-    if (op == opNeg)
-        a = TCalcType::fromNumber(-a.number);
-    else
-        a = TCalcType::fromNumber(a.number <= 0 ? 1 : 0);
+    m_depth -= argc - 1;
+    addStep(Step::Call, fn, pos);
     return true;
 }
 
-bool Evaluator::applyBinary(int op, int pos)
+bool Executor::applyUnary(int op, int pos)
+{
+    if (m_values.isEmpty())
+        return fail(exMisplaced, pos);
+    const qsizetype top = m_values.size() - 1;
+    giveNumber(top);
+    const TCalcType &a = m_values[top];
+    if (a.null) {
+        setValue(top, TCalcType::nullValue());
+        return true;
+    }
+    setNumber(top, op == opNeg ? -a.number : (a.number <= 0 ? 1 : 0));
+    return true;
+}
+
+bool Executor::applyBinary(int op, int pos)
 {
     if (m_values.size() < 2)
         return fail(exMisplaced, pos);
+    const qsizetype ia = m_values.size() - 2, ib = m_values.size() - 1;
+    if (op == opIn) {
+        giveText(ia);
+        giveNumber(ia);
+        giveText(ib);
+    } else if (!((op == opAdd || op == opEq || op == opNe) && m_values[ia].isText() && m_values[ib].isText())) {
+        giveNumber(ia);
+        giveNumber(ib);
+    }
     TCalcType b = std::move(m_values.last());
-    m_values.removeLast();
-    TCalcType &a = m_values.last();
+    pop();
+    const qsizetype top = m_values.size() - 1;
+    TCalcType &a = m_values[top];
     if (a.null || b.null) {
-        a = TCalcType::nullValue();
+        setValue(top, TCalcType::nullValue());
         return true;
     }
     double r = 0;
@@ -233,7 +432,11 @@ bool Evaluator::applyBinary(int op, int pos)
     case opAnd: r = (a.number > 0 && b.number > 0) ? 1 : 0; break;
     case opAdd:
         if (a.isText() && b.isText()) {
-            a = textValue(a.text + b.text);
+            // in place: a text made on the way usually has room for more
+            a.text.append(b.text);
+            a.kind = TCalcType::kText;
+            a.number = 0;
+            m_later[top] = kNumber;
             return true;
         }
         r = a.number + b.number;
@@ -255,19 +458,48 @@ bool Evaluator::applyBinary(int op, int pos)
     }
     if (!std::isfinite(r))
         return fail(exArithmetic, pos);
-    a = TCalcType::fromNumber(r);
+    setNumber(top, r);
     return true;
 }
 
-bool Evaluator::applyFunction(int fn, int pos)
+bool Executor::applyFunction(int fn, int pos)
 {
     const int argc = kFunctions[fn].argc;
     if (m_values.size() < argc)
         return fail(exMisplaced, pos);
-    const TCalcType *a = m_values.data() + (m_values.size() - argc);
+    // functions that read the text of an argument get it
+    switch (fn) {
+    case fABS: case fINT: case fSGN: case fMAX: case fMIN: case fIIF: case fSIN: case fCOS: case fTAN:
+    case fCOTG: case fATAN: case fACOTG: case fASIN: case fACOS: case fEXP: case fLOG: case fCHR:
+    case fISNULL: case fYEAR: case fMONTH: case fDAY: case fHOUR: case fMINUTE: case fSECOND:
+    case fNUMTOSTR: case fROUND: case fEXROUND:
+        break;
+    default:
+        for (qsizetype k = m_values.size() - argc; k < m_values.size(); ++k)
+            giveText(k);
+    }
+    // and those that read the number of an argument get that
+    for (qsizetype k = m_values.size() - argc; k < m_values.size(); ++k) {
+        const int arg = int(k - (m_values.size() - argc));
+        bool needed = true;
+        switch (fn) {
+        case fLEFT: case fRIGHT: case fSUBSTR: case fPOS: needed = arg > 0; break;
+        case fUPPER: case fLOWER: case fLTRIM: case fRTRIM: case fALLTRIM: case fORD: case fLENGTH:
+        case fISNULL: case fSTRTONUM: case fSTRTODA: case fSTRTODT: needed = false; break;
+        case fFORMAT: case fFORMATDT: needed = arg == 0; break;
+        case fIIF: needed = arg == 0 || !(m_values[m_values.size() - 2].isText() && m_values[m_values.size() - 1].isText()); break;
+        default: break;
+        }
+        if (needed)
+            giveNumber(k);
+    }
+    TCalcType *a = m_values.data() + (m_values.size() - argc);   // the arguments, ours to take from
     TCalcType result;
+    double r = 0;
+    bool numeric = false;
     if (fn == fISNULL) {
-        result = TCalcType::fromNumber(a[0].null ? 1 : 0);
+        r = a[0].null ? 1 : 0;
+        numeric = true;
     } else {
         bool anyNull = false;
         for (int k = 0; k < argc; ++k)
@@ -277,8 +509,7 @@ bool Evaluator::applyFunction(int fn, int pos)
         } else {
             const double n = a[0].number;
             const QString &s = a[0].text;
-            double r = 0;
-            bool numeric = true;
+            numeric = true;
             switch (fn) {
             case fABS: r = std::fabs(n); break;
             case fINT: r = std::trunc(n); break;
@@ -286,26 +517,32 @@ bool Evaluator::applyFunction(int fn, int pos)
             case fMAX: r = std::max(n, a[1].number); break;
             case fMIN: r = std::min(n, a[1].number); break;
             case fIIF: {
-                const TCalcType &chosen = n > 0 ? a[1] : a[2];
+                TCalcType &chosen = n > 0 ? a[1] : a[2];
                 if (a[1].isText() && a[2].isText()) {
-                    result = textValue(chosen.text);
+                    result = laterText(std::move(chosen.text));   // the arguments are ours
                     numeric = false;
                 } else {
                     r = chosen.number;
                 }
                 break;
             }
-            case fLEFT: result = textValue(s.left(toCount(a[1].number))); numeric = false; break;
-            case fRIGHT: result = textValue(s.right(toCount(a[1].number))); numeric = false; break;
-            case fSUBSTR: {
-                const double st = std::trunc(a[1].number);
-                const int start = st < 1 ? 0 : toCount(st - 1);
-                result = textValue(s.mid(std::min<qsizetype>(start, s.size()), toCount(a[2].number)));
+            case fLEFT: {
+                QString t = std::move(a[0].text);   // a text made on the way is cut in place
+                t.truncate(toCount(a[1].number));
+                result = laterText(std::move(t));
                 numeric = false;
                 break;
             }
-            case fUPPER: result = textValue(caseMap(s, true)); numeric = false; break;
-            case fLOWER: result = textValue(caseMap(s, false)); numeric = false; break;
+            case fRIGHT: result = laterText(s.right(toCount(a[1].number))); numeric = false; break;
+            case fSUBSTR: {
+                const double st = std::trunc(a[1].number);
+                const int start = st < 1 ? 0 : toCount(st - 1);
+                result = laterText(s.mid(std::min<qsizetype>(start, s.size()), toCount(a[2].number)));
+                numeric = false;
+                break;
+            }
+            case fUPPER: result = laterText(caseMap(std::move(a[0].text), true)); numeric = false; break;
+            case fLOWER: result = laterText(caseMap(std::move(a[0].text), false)); numeric = false; break;
             case fLTRIM:
             case fRTRIM:
             case fALLTRIM: {
@@ -316,11 +553,11 @@ bool Evaluator::applyFunction(int fn, int pos)
                 if (fn != fLTRIM)
                     while (e > b && s[e - 1].unicode() <= ' ')
                         --e;
-                result = textValue(s.mid(b, e - b));
+                result = laterText(s.mid(b, e - b));
                 numeric = false;
                 break;
             }
-            case fFORMAT: result = textValue(formatFloat(a[1].text, n)); numeric = false; break;
+            case fFORMAT: result = laterText(formatFloat(a[1].text, n)); numeric = false; break;
             case fSIN: r = std::sin(n); break;
             case fCOS: r = std::cos(n); break;
             case fTAN:
@@ -355,7 +592,7 @@ bool Evaluator::applyFunction(int fn, int pos)
                     if (u)
                         t = QChar(u);
                 }
-                result = textValue(t);
+                result = laterText(t);
                 numeric = false;
                 break;
             }
@@ -395,12 +632,12 @@ bool Evaluator::applyFunction(int fn, int pos)
                 int ms = 0;
                 if (!numberToDateTime(n, d, ms))
                     return fail(exArithmetic, pos);
-                result = textValue(formatDateTime(a[1].text, n));
+                result = laterText(formatDateTime(a[1].text, n));
                 numeric = false;
                 break;
             }
             case fSTRTONUM: r = readNumberOr0(s); break;
-            case fNUMTOSTR: result = textValue(numberText(n)); numeric = false; break;
+            case fNUMTOSTR: result = laterText(numberText(n)); numeric = false; break;
             case fROUND: r = roundHalfEven(n); break;
             case fEXROUND: {
                 const double step = a[1].number;
@@ -421,19 +658,23 @@ bool Evaluator::applyFunction(int fn, int pos)
             case fSTRTODT: r = readDateTime(s).value_or(0.0); break;
             default: return fail(exUnknownName, pos);
             }
-            if (numeric) {
-                if (!std::isfinite(r))
-                    return fail(exArithmetic, pos);
-                result = TCalcType::fromNumber(r);
-            }
+            if (numeric && !std::isfinite(r))
+                return fail(exArithmetic, pos);
         }
     }
     m_values.resize(m_values.size() - argc);
-    m_values.append(std::move(result));
+    m_later.resize(m_later.size() - argc);
+    if (numeric) {
+        push(TCalcType());
+        setNumber(m_values.size() - 1, r);
+    } else {
+        const bool text = result.kind == TCalcType::kText && !result.null;
+        push(std::move(result), text ? kNumber : kNothing);
+    }
     return true;
 }
 
-bool Evaluator::lexNumber()
+bool Compiler::lexNumber()
 {
     const int start = m_i;
     const int n = m_s.size();
@@ -467,57 +708,13 @@ bool Evaluator::lexNumber()
     m_i = j;
     if (!m_expectOperand)
         return fail(exMisplaced, start);
-    return pushValue(TCalcType::fromNumber(v), start);
+    return pushConstant(TCalcType::fromNumber(v), start);
 }
 
-bool Evaluator::readReference(TCalcType &out)
+bool Executor::inList(const TCalcType &left, const QString &list)
 {
-    const int start = m_i;
-    const QChar prefix = m_s[m_i];
-    const int n = m_s.size();
-    int j = m_i + 1;
-    int index = -1;
-    if (j < n && isDigit(m_s[j])) {
-        int num = 0, digits = 0;
-        while (j < n && digits < 3 && isDigit(m_s[j])) {
-            num = num * 10 + m_s[j].digitValue();
-            ++digits;
-            ++j;
-        }
-        index = num - 1;
-    } else if (j < n && isNameStart(m_s[j])) {
-        if (prefix == u'&' || prefix == u'%')
-            return fail(exUnknownName, start);
-        const int nameStart = j;
-        while (j < n && isNameChar(m_s[j]))
-            ++j;
-        const QString name = m_s.mid(nameStart, j - nameStart);
-        index = m_ctx ? (prefix == u'#' ? m_ctx->fieldPosition(name) : m_ctx->functionPosition(name)) : -1;
-        if (index < 0)
-            return fail(exUnknownName, start);
-    } else {
-        return fail(exUnknownName, start);
-    }
-    m_i = j;
-    std::optional<TCalcType> v;
-    if (m_ctx && index >= 0) {
-        switch (prefix.unicode()) {
-        case '#': v = m_ctx->fieldValue(index); break;
-        case '&': v = m_ctx->parameterValue(index); break;
-        case '@': v = m_ctx->functionValue(index); break;
-        default: v = m_ctx->systemValue(index); break;
-        }
-    }
-    out = v ? std::move(*v) : TCalcType::nullValue();
-    return true;
-}
-
-bool Evaluator::inList(const TCalcType &left, const QString &list)
-{
-    // The items are read with a separate cursor over the list text.
-    Evaluator items(list, m_ctx);
     const int n = list.size();
-    int &i = items.m_i;
+    int i = 0;
     while (i <= n) {
         while (i < n && list[i] == u' ')
             ++i;
@@ -531,10 +728,12 @@ bool Evaluator::inList(const TCalcType &left, const QString &list)
             i = close < 0 ? n : close + 1;
             have = true;
         } else if (i < n && (list[i] == u'#' || list[i] == u'&' || list[i] == u'@' || list[i] == u'%')) {
-            if (items.readReference(item)) {
+            QChar prefix;
+            int index = -1;
+            if (parseReference(list, i, m_ctx, prefix, index) == exOK) {
+                item = fetchReference(m_ctx, prefix, index);
                 have = true;
             } else {
-                items.m_error = exOK;
                 i = itemStart;
             }
         }
@@ -554,7 +753,7 @@ bool Evaluator::inList(const TCalcType &left, const QString &list)
     return false;
 }
 
-EvalResult Evaluator::run()
+void Compiler::run()
 {
     const int n = m_s.size();
     while (!m_error) {
@@ -579,7 +778,7 @@ EvalResult Evaluator::run()
                 fail(exMisplaced, start);
                 break;
             }
-            pushValue(textValue(m_s.mid(start + 1, close - start - 1)), start);
+            pushConstant(textValue(m_s.mid(start + 1, close - start - 1)), start);
         } else if (c == u'[') {
             const int close = m_s.indexOf(u']', m_i + 1);
             if (close < 0) {
@@ -594,15 +793,20 @@ EvalResult Evaluator::run()
             TCalcType v;
             v.kind = TCalcType::kBracketed;
             v.text = m_s.mid(start + 1, close - start - 1);
-            pushValue(std::move(v), start);
+            pushConstant(std::move(v), start);
         } else if (c == u'#' || c == u'&' || c == u'@' || c == u'%') {
             if (!m_expectOperand) {
                 fail(exMisplaced, start);
                 break;
             }
-            TCalcType v;
-            if (readReference(v))
-                pushValue(std::move(v), start);
+            QChar prefix;
+            int index = -1;
+            if (const int e = parseReference(m_s, m_i, m_ctx, prefix, index); e != exOK) {
+                fail(e, start);
+            } else {
+                addStep(Step::Reference, index, start, prefix.unicode());
+                pushValue(start);
+            }
         } else if (c.isLetter()) {
             int j = m_i;
             while (j < n && m_s[j].isLetter())
@@ -732,44 +936,107 @@ EvalResult Evaluator::run()
         }
     }
 
-    EvalResult r;
-    if (!m_error) {
-        if (m_values.isEmpty() && m_ops.isEmpty()) {
-            r.value = TCalcType::empty();
-            return r;
-        }
-        for (const Pending &p : m_ops)
-            if (p.type == Pending::Paren || p.type == Pending::Call) {
-                fail(exUnclosedOpen, n);
-                break;
-            }
-        if (!m_error && m_expectOperand)
-            fail(exMisplaced, n);
-        if (!m_error)
-            reduceWhile(99);
-        if (!m_error && m_values.size() != 1)
-            fail(exMisplaced, n);
+    if (m_error)
+        return;
+    if (m_depth == 0 && m_ops.isEmpty() && m_out.steps.empty()) {
+        m_out.empty = true;
+        return;
     }
-    if (m_error) {
-        r.error = m_error;
-        r.position = m_errorPos;
+    for (const Pending &p : m_ops)
+        if (p.type == Pending::Paren || p.type == Pending::Call) {
+            fail(exUnclosedOpen, n);
+            return;
+        }
+    if (m_expectOperand) {
+        fail(exMisplaced, n);
+        return;
+    }
+    if (!reduceWhile(99))
+        return;
+    if (m_depth != 1)
+        fail(exMisplaced, n);
+}
+
+EvalResult Executor::run(const ParsedExpression &p, bool withText)
+{
+    EvalResult r;
+    if (p.empty) {
+        r.value = TCalcType::empty();
         return r;
     }
+    for (const Step &st : p.steps) {
+        bool ok = true;
+        switch (st.kind) {
+        case Step::Constant: push(p.constants[size_t(st.code)]); break;
+        case Step::Reference: push(fetchReference(m_ctx, QChar(st.prefix), st.code)); break;
+        case Step::Unary: ok = applyUnary(st.code, st.pos); break;
+        case Step::Binary: ok = applyBinary(st.code, st.pos); break;
+        case Step::Call: ok = applyFunction(st.code, st.pos); break;
+        case Step::Stop: ok = fail(st.code, st.pos); break;
+        }
+        if (!ok) {
+            r.error = m_error;
+            r.position = m_errorPos;
+            return r;
+        }
+    }
+    if (withText)
+        giveText(m_values.size() - 1);
+    giveNumber(m_values.size() - 1);
     r.value = std::move(m_values.last());
     return r;
+}
+
+std::shared_ptr<ParsedExpression> parse(const QString &expression, const EvalContext *context)
+{
+    auto p = std::make_shared<ParsedExpression>();
+    Compiler c(expression, context, *p);
+    c.run();
+    return p;
 }
 
 } // namespace
 
 EvalResult evaluate(const QString &expression, const EvalContext *context)
 {
-    Evaluator ev(expression, context);
-    return ev.run();
+    if (!context)
+        return Executor(nullptr).run(*parse(expression, nullptr));
+    return Executor(context).run(context->parsed(expression));
+}
+
+const ParsedExpression &EvalContext::parsed(const QString &expression) const
+{
+    const qint64 version = namesVersion();
+    // The texts a report evaluates are the same string objects every time: a
+    // text sharing its characters with a kept text is that text, found
+    // without hashing it. The kept copy keeps the characters alive, so they
+    // cannot be reused for another text.
+    Recent &r = m_recent[(quintptr(expression.constData()) >> 4) % std::size(m_recent)];
+    if (r.parsed && r.text.constData() == expression.constData() && r.text.size() == expression.size()
+        && r.parsed->namesVersion == version)
+        return *r.parsed;
+    auto it = m_parsed.find(expression);
+    if (it == m_parsed.end() || (*it)->namesVersion != version) {
+        auto p = parse(expression, this);
+        p->namesVersion = version;
+        it = m_parsed.insert(expression, std::move(p));
+    }
+    r.text = expression;
+    r.parsed = *it;
+    return **it;
+}
+
+void EvalContext::forgetParsedExpressions() const
+{
+    m_parsed.clear();
+    for (Recent &r : m_recent)
+        r = Recent();
 }
 
 bool testCondition(const QString &expression, const EvalContext *context)
 {
-    const EvalResult r = evaluate(expression, context);
+    const EvalResult r = context ? Executor(context).run(context->parsed(expression), false)
+                                 : Executor(nullptr).run(*parse(expression, nullptr), false);
     return r.ok() && r.value.number > 0;
 }
 

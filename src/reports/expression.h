@@ -1,5 +1,6 @@
 #pragma once
-// Report expressions: parsing and evaluation in one pass.
+// Report expressions: parsed once per context into a short program of steps,
+// then evaluated from that program as often as needed.
 //
 // Usage:
 //     tz::rep::EvalResult r = tz::rep::evaluate(QStringLiteral("#CENA*1,21"), &ctx);
@@ -17,18 +18,32 @@
 // evaluates with its own context.
 //
 // Errors are codes (ExprError), never exceptions; the position is the index
-// of the character at which the error was found.
+// of the character at which the error was found. A context keeps the parsed
+// form of each expression text it has evaluated, with its names resolved;
+// a context whose field or function names change says so through
+// namesVersion() or forgetParsedExpressions().
 #include "calcvalue.h"
 
+#include <QHash>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace tz::rep {
 
+struct ParsedExpression;
+struct EvalResult;
+
 class EvalContext {
 public:
     virtual ~EvalContext() = default;
+    // The parsed form of an expression with this context's names: parsed
+    // the first time, kept while namesVersion() stays the same.
+    const ParsedExpression &parsed(const QString &expression) const;
+    // Drops the parsed forms (the names changed).
+    void forgetParsedExpressions() const;
+
     // Positions by name (case-insensitive), -1 when unknown.
     virtual int fieldPosition(const QString &name) const;
     virtual int functionPosition(const QString &name) const;
@@ -37,6 +52,18 @@ public:
     virtual std::optional<TCalcType> parameterValue(int index) const;
     virtual std::optional<TCalcType> functionValue(int index) const;
     virtual std::optional<TCalcType> systemValue(int index) const;
+
+protected:
+    // Changes whenever the names of the fields or functions may have changed.
+    virtual qint64 namesVersion() const { return 0; }
+
+private:
+    mutable QHash<QString, std::shared_ptr<ParsedExpression>> m_parsed;
+    struct Recent {
+        QString text;
+        std::shared_ptr<ParsedExpression> parsed;
+    };
+    mutable Recent m_recent[32];   // by the address of the characters
 };
 
 enum ExprError {

@@ -666,6 +666,8 @@ void TSestavaTyp::prepareFunctions()
     }
 }
 
+    // a run starts: the names of its fields and functions are read anew
+    forgetParsedExpressions();
 void TSestavaTyp::requestFunctionReset(int code)
 {
     for (TRadekFunkce &f : def.functions)

@@ -428,6 +428,7 @@ public:
 
     // User functions at run time.
     void prepareFunctions();                 // skip-nulls from allowNullValues, reset all
+    qint64 namesVersion() const override { return qint64(fieldNames.size()) << 32 | qint64(def.functions.size()); }
     void requestFunctionReset(int code);     // -1 all, 1 page, 2 + k group k
     void evaluateFunctions();                // every function, in list order
 

@@ -124,6 +124,7 @@ QString TSestavaD::fieldLabel(int index) const
 
 void TSestavaD::collectFields()
 {
+    forgetParsedExpressions();
     if (dataSource) {
         fieldNames.clear();
         fieldLabels.clear();

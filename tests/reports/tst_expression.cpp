@@ -71,6 +71,7 @@ private slots:
     void cases_data();
     void cases();
     void nestingLimit();
+    void parsedFormFollowsTheNames();
     void conditionsAndGroupTexts();
     void checkMessage();
 
@@ -336,6 +337,13 @@ void TestExpression::cases()
     FieldReport rep;
     setUpSample(rep);
     const EvalResult r = evaluate(expr, &rep);
+    // the second evaluation runs the parsed form the context kept, with the
+    // same outcome: the kept form is never changed by running it
+    const EvalResult again = evaluate(expr, &rep);
+    QCOMPARE(again.error, r.error);
+    QCOMPARE(again.position, r.position);
+    QVERIFY(again.value == r.value);
+    QCOMPARE(testCondition(expr, &rep), r.ok() && r.value.number > 0);
     QCOMPARE(r.error, error);
     if (error) {
         QCOMPARE(r.position, pos);
@@ -363,6 +371,36 @@ void TestExpression::nestingLimit()
     for (int i = 0; i < 500; ++i)
         terms << QStringLiteral("1");
     QCOMPARE(evaluate(terms.join(u'+'), nullptr).value.number, 500.0);
+}
+
+// A context keeps each text's parsed form with the names resolved; when the
+// fields change (another data source, another definition) the texts are read
+// anew, and texts that only look alike are never mixed up.
+void TestExpression::parsedFormFollowsTheNames()
+{
+    FieldReport rep;
+    rep.fieldNames = {QStringLiteral("A"), QStringLiteral("B")};
+    rep.values = {txt(QStringLiteral("a")), txt(QStringLiteral("b"))};
+    QCOMPARE(evaluateText(QStringLiteral("#B"), &rep), QStringLiteral("b"));
+    // more fields: B moved
+    rep.fieldNames = {QStringLiteral("B"), QStringLiteral("A"), QStringLiteral("C")};
+    rep.values = {txt(QStringLiteral("b2")), txt(QStringLiteral("a2")), txt(QStringLiteral("c2"))};
+    QCOMPARE(evaluateText(QStringLiteral("#B"), &rep), QStringLiteral("b2"));
+    // as many fields, other names: told by forgetting, as a run's start does
+    rep.fieldNames = {QStringLiteral("C"), QStringLiteral("B"), QStringLiteral("A")};
+    rep.forgetParsedExpressions();
+    QCOMPARE(evaluateText(QStringLiteral("#B"), &rep), QStringLiteral("a2"));
+    rep.prepareFunctions();
+    rep.fieldNames = {QStringLiteral("D"), QStringLiteral("E"), QStringLiteral("F")};
+    rep.prepareFunctions();
+    QCOMPARE(evaluate(QStringLiteral("#B"), &rep).error, int(exUnknownName));
+    // texts made anew every time, alternating, as a designer's check makes them
+    rep.fieldNames = {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")};
+    rep.forgetParsedExpressions();
+    for (int i = 0; i < 200; ++i) {
+        const QString t = QStringLiteral("#%1 + '%2'").arg(i % 3 + 1).arg(i);
+        QCOMPARE(evaluateText(t, &rep), rep.values[size_t(i % 3)].text + QString::number(i));
+    }
 }
 
 void TestExpression::conditionsAndGroupTexts()
