@@ -1,5 +1,7 @@
-// Prints how many pages per second a 10,000-row list report is composed at
-// (and written to PDF and text), and the peak memory of the process.
+// Prints how many pages per second a list report is composed at (and written
+// to PDF, text and RTF), and the peak memory of the process. The number of
+// rows is the first argument (10,000 when none is given):
+//     bench_report_compose 100000
 #include "exporter.h"
 #include "sestava.h"
 
@@ -15,7 +17,7 @@ using namespace tz::rep;
 
 namespace {
 
-constexpr int kRows = 10000;
+int kRows = 10000;
 
 QString textEl(const QString &tag, int kind, const QString &ref, int left, int width, const QString &text = {},
                int layout = 0)
@@ -87,6 +89,8 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    if (argc > 1)
+        kRows = std::max(1, QString::fromLocal8Bit(argv[1]).toInt());
     QTextStream out(stdout);
     setMessageHandler([&out](MessageKind, const QString &c, const QString &t) {
         out << c << ": " << t << "\n";

@@ -88,10 +88,19 @@ QFont makeElementFont(const TSiReportElement &e)
     return f;
 }
 
-QString fontKey(const TSiReportElement &e)
+// What a font is made of; built for every element drawn or measured, so it
+// costs no text building.
+struct FontKey {
+    QString name;
+    int size, style, charset;
+    bool operator==(const FontKey &o) const
+    {
+        return size == o.size && style == o.style && charset == o.charset && name == o.name;
+    }
+};
+size_t qHash(const FontKey &k, size_t seed = 0)
 {
-    return e.fontName + QChar(0x1f) + QString::number(e.fontSize) + QChar(0x1f) + QString::number(e.fontStyle)
-         + QChar(0x1f) + QString::number(e.charset);
+    return qHashMulti(seed, k.name, k.size, k.style, k.charset);
 }
 
 // A font with its metrics on the measuring surface; composition asks for the
@@ -114,8 +123,8 @@ struct MeasuredFont {
 
 std::shared_ptr<MeasuredFont> measuredFont(const TSiReportElement &e)
 {
-    static QHash<QString, std::shared_ptr<MeasuredFont>> cache;
-    const QString key = fontKey(e);
+    static QHash<FontKey, std::shared_ptr<MeasuredFont>> cache;
+    const FontKey key{e.fontName, e.fontSize, e.fontStyle, e.charset};
     auto it = cache.constFind(key);
     if (it != cache.constEnd())
         return *it;

@@ -48,8 +48,13 @@ void drawText(QPainter &p, const OutputElement &o, double fontScale)
 {
     QFont f = elementFont(o.el);
     f.setPointSizeF(f.pointSizeF() * fontScale);
-    p.setFont(f);
-    p.setPen(toQColor(o.el.fontColour));
+    // the elements of a list mostly share font and colour: a PDF gets no
+    // change of state for them
+    if (p.font() != f)
+        p.setFont(f);
+    const QPen pen(toQColor(o.el.fontColour));
+    if (p.pen() != pen)
+        p.setPen(pen);
     const QRect &b = o.box;
     if (o.el.angle != 0 && !o.lines.empty()) {
         p.save();
@@ -61,8 +66,15 @@ void drawText(QPainter &p, const OutputElement &o, double fontScale)
             drawRuns(p, o, o.lines[0], 0, 0, fontScale);
         p.restore();
     } else {
-        p.save();
-        p.setClipRect(QRectF(b).adjusted(-1, -1, 1, 1));
+        // text that fits its box needs no clipping, which costs a clip path
+        // and a saved state on every element of a PDF
+        bool fits = linesHeight(o.lines) <= b.height() + 1;
+        for (const TextLine &l : o.lines)
+            fits = fits && l.width <= b.width() + 1 && l.runs.empty();
+        if (!fits) {
+            p.save();
+            p.setClipRect(QRectF(b).adjusted(-1, -1, 1, 1));
+        }
         double y = b.top();
         for (const TextLine &l : o.lines) {
             double x = b.left();
@@ -91,7 +103,8 @@ void drawText(QPainter &p, const OutputElement &o, double fontScale)
             }
             y += l.height;
         }
-        p.restore();
+        if (!fits)
+            p.restore();
     }
 }
 
