@@ -1,12 +1,24 @@
-// Speed of the register lists: fills a data directory with many accessories and
-// their inspections, then times what the main window does (open the evidence
-// list and count it, filter by a kind, open each planning query, page through
-// the table model) next to the bare SQL of the same result on the same database.
+// Speed of the register lists at the size of a large inspection company:
+// fills a data directory with every register (accessories with their
+// inspections, equipment with inspections, checklists and defects, persons
+// with their functions, steel constructions, fall-protection items), then
+// times what the main window does next to the bare SQL of the same rows on the
+// same database: open a register's list and count it, the first screen,
+// scrolling to the end, a kind button, the list read again after an edit,
+// every planning query, a search and a column filter, and the change of
+// company. Each case prints one line with the ratio to the bare SQL.
 //
-//   bench_lists [ROWS] [DIR]     (default 20000 rows in a temporary folder)
+//   bench_lists [SCALE] [DIR]
+//
+// SCALE 1 (the default) is 20,000 accessories with 60,000 inspections, 20,000
+// items of equipment with 60,000 inspections (10 checklist rows and a defect
+// each), 5,000 persons with 10,000 functions, 2,000 constructions and 10,000
+// fall-protection items; 0.1 fills a tenth. DIR keeps the filled data
+// directory for the next run (it is filled only when it holds fewer rows).
 #include "datadir.h"
 #include "datamodule.h"
 #include "datasetmodel.h"
+#include "listtools.h"
 #include "mainstate.h"
 
 #include <QCoreApplication>
@@ -17,50 +29,187 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QThread>
+
+#include <functional>
 
 using namespace tz;
 using namespace tz::db;
 
 static QTextStream out(stdout);
 
+// The same statement through Qt SQL directly, every value of every row read;
+// the best of three runs, as for our own figures.
 static double bareMs(Database &db, const QString &sql, const Params &p)
 {
-    // the same statement through Qt SQL directly, every value of every row read
-    QElapsedTimer t;
-    t.start();
-    QSqlQuery q(db.handle());
-    q.setForwardOnly(true);
-    QString text = sql;
-    QStringList names = p.names();
-    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) { return a.size() > b.size(); });
-    q.prepare(text);
-    for (const QString &n : p.names())
-        q.bindValue(QLatin1Char(':') + n, db.bindValue(p.value(n)));
-    q.exec();
-    const int cols = q.record().count();
-    qint64 sink = 0;
-    while (q.next())
-        for (int c = 0; c < cols; ++c)
-            sink += q.value(c).isNull() ? 0 : 1;
-    Q_UNUSED(sink);
-    return t.nsecsElapsed() / 1e6;
+    double best = 1e300;
+    for (int run = 0; run < 3; ++run) {
+        QElapsedTimer t;
+        t.start();
+        QSqlQuery q(db.handle());
+        q.setForwardOnly(true);
+        q.prepare(sql);
+        // bound under the name as the text spells it (":_datum" or ":_Datum")
+        for (const QString &n : p.names()) {
+            const qsizetype at = sql.indexOf(QLatin1Char(':') + n, 0, Qt::CaseInsensitive);
+            if (at >= 0)
+                q.bindValue(sql.mid(at, n.size() + 1), db.bindValue(p.value(n)));
+        }
+        q.exec();
+        const int cols = q.record().count();
+        qint64 sink = 0;
+        while (q.next())
+            for (int c = 0; c < cols; ++c)
+                sink += q.value(c).isNull() ? 0 : 1;
+        Q_UNUSED(sink);
+        best = std::min(best, t.nsecsElapsed() / 1e6);
+    }
+    return best;
+}
+
+// The best of three runs of a case.
+static double bestMs(const std::function<void()> &f)
+{
+    double best = 1e300;
+    for (int run = 0; run < 3; ++run) {
+        QElapsedTimer t;
+        t.start();
+        f();
+        best = std::min(best, t.nsecsElapsed() / 1e6);
+    }
+    return best;
 }
 
 static void line(const QString &what, double ours, double bare, int rows)
 {
-    out << QStringLiteral("%1  %2 ms   bare SQL %3 ms   ratio %4   (%5 rows)\n")
-               .arg(what, -34)
-               .arg(ours, 8, 'f', 1)
-               .arg(bare, 8, 'f', 1)
-               .arg(bare > 0 ? ours / bare : 0.0, 5, 'f', 2)
-               .arg(rows);
+    if (bare > 0)
+        out << QStringLiteral("%1  %2 ms   bare SQL %3 ms   ratio %4   (%5 rows)\n")
+                   .arg(what, -46)
+                   .arg(ours, 8, 'f', 2)
+                   .arg(bare, 8, 'f', 2)
+                   .arg(ours / bare, 5, 'f', 2)
+                   .arg(rows);
+    else
+        out << QStringLiteral("%1  %2 ms   (%3 rows)\n").arg(what, -46).arg(ours, 8, 'f', 2).arg(rows);
     out.flush();
 }
+
+namespace {
+
+struct Sizes
+{
+    int accessories, equipment, persons, constructions, fallProtection;
+};
+
+void fill(Database &db, const Sizes &n)
+{
+    QElapsedTimer t;
+    t.start();
+    Transaction tx(db, true);
+    for (const char *table : {"basic", "revize", "zz_basic", "zz_revize", "zz_polozkyrev", "zz_zavady", "l_basic",
+                              "l_zarazeni", "ok_basic", "op_basic", "revize_op", "firmy"})
+        db.exec(QStringLiteral("delete from %1").arg(QLatin1String(table)));
+    for (int f = 1; f <= 20; ++f)
+        db.exec("insert into firmy (PCFir, Firma) values (:f, :n)", Params{{"f", f}, {"n", QStringLiteral("Zákazník č. %1").arg(f)}});
+    QRandomGenerator rnd(42);
+    const QDate base(2024, 1, 1);
+
+    const char kinds[] = {'R', 'L', 'X', 'S', 'T', 'J'};
+    for (int i = 1; i <= n.accessories; ++i) {
+        const QString k(QChar::fromLatin1(kinds[i % 6]));
+        const QDate last = base.addDays(int(rnd.bounded(900)));
+        db.exec("insert into basic (Firma, PORADI, DRUH, TYP, OZNACENI, POPIS, EVID_C, VYR_C, STREDISKO, JAK_TRIDA, "
+                "NOSNOST_1, DELKA, PRUMER, DAT_VYROBY, DAT_POSL_1, DAT_PLAN_1, DAT_PLAN_3, VYROBCE, PERIODA1, PERIODA3, umisteni1) "
+                "values (:f, :p, :d, :t, :o, :po, :e, :v, :s, '8', 3150, 2.5, 10, '2020-01-01', :l, :n1, :n3, 'Řetězárna', 12, 36, 'Hala')",
+                Params{{"f", 1 + i % 20}, {"p", i}, {"d", k}, {"t", 1 + i % 4}, {"o", QStringLiteral("Úvazek %1").arg(i)},
+                       {"po", QStringLiteral("Popis %1").arg(i)}, {"e", QStringLiteral("E-%1").arg(i)},
+                       {"v", QStringLiteral("V%1").arg(i * 7)}, {"s", QStringLiteral("Středisko %1").arg(i % 37)},
+                       {"l", last}, {"n1", last.addMonths(12)}, {"n3", i % 3 ? QVariant(last.addMonths(36)) : QVariant()}});
+        for (int r = 0; r < 3; ++r)
+            db.exec("insert into revize (PORADI, DRUH, DATUM, TYPREVIZE, VYSLEDEK, PROVEDL) values (:p, :d, :dt, '1', 'Vyhovuje', 'Technik')",
+                    Params{{"p", i}, {"d", k}, {"dt", last.addYears(-r)}});
+    }
+
+    const char zzKinds[] = {'1', '2', '3', '4', '5', '6', '7', '8', '9'};
+    int inspection = 0;
+    for (int i = 1; i <= n.equipment; ++i) {
+        const QDate last = base.addDays(int(rnd.bounded(900)));
+        db.exec("insert into zz_basic (Firma, Poradi, Druh, Evid_C, Invent_C, Vyr_C, Typ_Zar, Provozovatel, Provoz, Vyrobce, Umisteni1, "
+                "Rok_vyroby, Dat_Revize, Int_Revize, Next_Revize, Dat_RevZk, Int_RevZk, Next_RevZk, Dat_Inspekce, Int_Inspekce, "
+                "Next_Inspekce, Max_nosnost, Zakl_nosnost) values (:f, :p, :d, :e, :inv, :v, 'Mostový', :prov, 'Lisovna', 'Jeřáby Brno', "
+                "'Hala A', 1998, :l, 12, :n, :l, 48, :n4, :l, 3, :n3, 12500, '12,5 t')",
+                Params{{"f", 1 + i % 20}, {"p", i}, {"d", QString(QChar::fromLatin1(zzKinds[i % 9]))},
+                       {"e", QStringLiteral("Z-%1").arg(i)}, {"inv", QStringLiteral("I%1").arg(i)},
+                       {"v", QStringLiteral("V%1").arg(i * 3)}, {"prov", QStringLiteral("Závod %1").arg(i % 11)}, {"l", last},
+                       {"n", last.addMonths(12)}, {"n4", last.addMonths(48)}, {"n3", last.addMonths(3)}});
+        for (int r = 0; r < 3; ++r) {
+            ++inspection;
+            db.exec("insert into zz_revize (iD, Poradi, Datum, Typ, Polozky, Zavady, Zpusobile, Provedl, CisZapisu, Platnost) "
+                    "values (:id, :p, :dt, '1', :id, :id, 1, 'Technik', :c, :pl)",
+                    Params{{"id", inspection}, {"p", i}, {"dt", last.addYears(-r)}, {"c", QStringLiteral("R-%1/ZZ").arg(inspection)},
+                           {"pl", last.addYears(1 - r)}});
+            for (int item = 1; item <= 10; ++item)
+                db.exec("insert into zz_polozkyrev (Revize, Polozka, Oznaceni, Vysledek) values (:r, :i, :o, 1)",
+                        Params{{"r", inspection}, {"i", item}, {"o", QString::number(item)}});
+            db.exec("insert into zz_zavady (ID, PC, Zavada, Odstranit) values (:z, 1, 'Opotřebené lano', 'do 30 dnů')",
+                    Params{{"z", inspection}});
+        }
+    }
+
+    const char functions[] = {'V', 'J', 'R', 'U', 'P'};
+    for (int i = 1; i <= n.persons; ++i) {
+        db.exec("insert into l_basic (Firma, Os_id, Os_cislo, Prijmeni, Jmeno, Evidovan_od, datnar, Mesto) "
+                "values (:f, :o, :c, :p, :j, '2015-03-01', '1978-06-12', 'Šumperk')",
+                Params{{"f", 1 + i % 20}, {"o", i}, {"c", QString::number(1000 + i)}, {"p", QStringLiteral("Novák %1").arg(i)},
+                       {"j", QStringLiteral("Jan")}});
+        for (int r = 0; r < 2; ++r) {
+            const QDate last = base.addDays(int(rnd.bounded(900)));
+            db.exec("insert into l_zarazeni (Os_id, Druh, Skoleni, Skoleni_plan, Skoleni_interval, Prohlidka, Prohlidka_plan, "
+                    "Prohlidka_interval, prukaz) values (:o, :d, :l, :n, 12, :l, :n2, 24, :c)",
+                    Params{{"o", i}, {"d", QString(QChar::fromLatin1(functions[(i + r) % 5]))}, {"l", last},
+                           {"n", last.addMonths(12)}, {"n2", last.addMonths(24)}, {"c", QStringLiteral("P-%1").arg(i)}});
+        }
+    }
+
+    for (int i = 1; i <= n.constructions; ++i) {
+        const QDate last = base.addDays(int(rnd.bounded(900)));
+        db.exec("insert into ok_basic (Firma, Poradi, Druh, Evid_C, Invent_C, Typ_Zar, Provozovatel, Umisteni1, Dat_podrobna, Dat_prev, "
+                "Next_podrobna, Next_prev, Int_podrobna, Int_prev, Rozpeti, DelkaDrahy) values (:f, :p, 'D', :e, :inv, 'Jeřábová dráha', "
+                "'Provozovatel', 'Hala A', :l, :l, :n5, :n1, 60, 12, 22.5, 84)",
+                Params{{"f", 1 + i % 20}, {"p", i}, {"e", QStringLiteral("JD-%1").arg(i)}, {"inv", QStringLiteral("I%1").arg(i)},
+                       {"l", last}, {"n5", last.addMonths(60)}, {"n1", last.addMonths(12)}});
+    }
+
+    for (int i = 1; i <= n.fallProtection; ++i) {
+        const QDate last = base.addDays(int(rnd.bounded(900)));
+        db.exec("insert into op_basic (Firma, PORADI, DRUH, TYP, OZNACENI, POPIS, EVID_C_SET, VYR_C, DAT_VYROBY, DAT_POSL_1, DAT_PLAN_1, "
+                "VYROBCE, PERIODA1, UZIVATEL_JMENO) values (:f, :p, 'O', :t, :o, 'Postroj', :s, :v, '2023-04-01', :l, :n, "
+                "'Výškové systémy', 12, 'Miroslav Čech')",
+                Params{{"f", 1 + i % 20}, {"p", i}, {"t", 1 + i % 5}, {"o", QStringLiteral("Postroj P-%1").arg(i)},
+                       {"s", QStringLiteral("SET-%1").arg(i / 4)}, {"v", QStringLiteral("P%1").arg(i)}, {"l", last},
+                       {"n", last.addMonths(12)}});
+        db.exec("insert into revize_op (poradi, druh, DATUM, TYPREVIZE, VYSLEDEK, PROVEDL) values (:p, 'O', :l, '1', 'Vyhovuje', 'Technik')",
+                Params{{"p", i}, {"l", last}});
+    }
+    tx.commit();
+    out << QStringLiteral("filled in %1 s: %2 accessories, %3 items of equipment (%4 inspections), %5 persons, %6 constructions, "
+                          "%7 fall-protection items\n")
+               .arg(t.elapsed() / 1000.0, 0, 'f', 1)
+               .arg(n.accessories)
+               .arg(n.equipment)
+               .arg(inspection)
+               .arg(n.persons)
+               .arg(n.constructions)
+               .arg(n.fallProtection);
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const int rows = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 20000;
+    const double scale = argc > 1 ? QString::fromLocal8Bit(argv[1]).toDouble() : 1.0;
+    const Sizes sizes{int(20000 * scale), int(20000 * scale), int(5000 * scale), int(2000 * scale), int(10000 * scale)};
     QTemporaryDir tmp;
     const QString dir = argc > 2 ? QString::fromLocal8Bit(argv[2]) : tmp.path();
     QDir().mkpath(dir);
@@ -68,87 +217,144 @@ int main(int argc, char **argv)
     db.openSqlite(dir);
     if (isEmptyDatabase(db))
         installSchema(db);
-    QElapsedTimer t;
-    t.start();
-    if (db.scalar("select count(*) from basic").toInt() < rows) {
-        Transaction tx(db, true);
-        db.exec("delete from basic");
-        db.exec("delete from revize");
-        db.exec("delete from firmy");
-        for (int f = 1; f <= 20; ++f)
-            db.exec("insert into firmy (PCFir, Firma) values (:f, :n)", Params{{"f", f}, {"n", QStringLiteral("Zákazník č. %1").arg(f)}});
-        const char kinds[] = {'R', 'L', 'X', 'S', 'T', 'J'};
-        QRandomGenerator rnd(42);
-        const QDate base(2024, 1, 1);
-        for (int i = 1; i <= rows; ++i) {
-            const QString k(QChar::fromLatin1(kinds[i % 6]));
-            const QDate last = base.addDays(int(rnd.bounded(900)));
-            db.exec("insert into basic (Firma, PORADI, DRUH, TYP, OZNACENI, POPIS, EVID_C, VYR_C, STREDISKO, JAK_TRIDA, "
-                    "NOSNOST_1, DELKA, PRUMER, DAT_VYROBY, DAT_POSL_1, DAT_PLAN_1, DAT_PLAN_3, VYROBCE, PERIODA1, PERIODA3, umisteni1) "
-                    "values (:f, :p, :d, :t, :o, :po, :e, :v, :s, '8', 3150, 2.5, 10, '2020-01-01', :l, :n1, :n3, 'Řetězárna', 12, 36, 'Hala')",
-                    Params{{"f", 1 + i % 20}, {"p", i}, {"d", k}, {"t", 1 + i % 4}, {"o", QStringLiteral("Úvazek %1").arg(i)},
-                           {"po", QStringLiteral("Popis %1").arg(i)}, {"e", QStringLiteral("E-%1").arg(i)},
-                           {"v", QStringLiteral("V%1").arg(i * 7)}, {"s", QStringLiteral("Středisko %1").arg(i % 37)},
-                           {"l", last}, {"n1", last.addMonths(12)}, {"n3", i % 3 ? QVariant(last.addMonths(36)) : QVariant()}});
-            for (int r = 0; r < 2; ++r)
-                db.exec("insert into revize (PORADI, DRUH, DATUM, TYPREVIZE, VYSLEDEK, PROVEDL) values (:p, :d, :dt, '1', 'Vyhovuje', 'Technik')",
-                        Params{{"p", i}, {"d", k}, {"dt", last.addYears(-r)}});
-        }
-        tx.commit();
-        out << QStringLiteral("filled %1 accessories with %2 inspections in %3 s\n").arg(rows).arg(rows * 2).arg(t.elapsed() / 1000.0, 0, 'f', 1);
-    }
+    if (db.scalar("select count(*) from basic").toInt() != sizes.accessories
+        || db.scalar("select count(*) from zz_basic").toInt() != sizes.equipment
+        || db.scalar("select count(*) from op_basic").toInt() != sizes.fallProtection)
+        fill(db, sizes);
+    out << QStringLiteral("cores: %1\n").arg(QThread::idealThreadCount());
 
     TDM dm(&db);
-    dm.setSelectedCompany(999);
+    dm.setSelectedCompany(999);   // every company
     app::MainState st(dm);
+    const Params all{{"_firma", 0}, {"_firma2", 999}};
+
+    struct Register
+    {
+        const char *name;
+        const char *kind;          // a kind button, or nullptr
+        const char *kindCondition; // the same as bare SQL
+        const char *searchField;
+        const char *filterField, *filter;   // a column condition of the filter dialog
+    };
+    const Register registers[] = {
+        {"Vázací prostředky", "Řetězy", " and basic.druh='R'", "EVID_C", "TYP", "TYP=2"},
+        {"Zdvihací zařízení", nullptr, nullptr, "Evid_C", "Druh", "Druh='3'"},
+        {"Osoby", nullptr, nullptr, "Prijmeni", "Os_id", "Os_id<100"},
+        {"Ocelové konstrukce", nullptr, nullptr, "Evid_C", "Poradi", "Poradi<50"},
+        {"OPPP", nullptr, nullptr, "OZNACENI", "TYP", "TYP=3"},
+    };
+    for (const Register &reg : registers) {
+        const QString name = QString::fromUtf8(reg.name);
+        st.setRegister(name);
+        st.setPage(app::Page::Evidence);
+        int n = 0;
+        const double openMs = bestMs([&] {
+            st.refresh();
+            n = st.recordCount();
+        });
+        Dataset *list = st.evidenceList();
+        const QString sql = list->sql();
+        line(QStringLiteral("%1: open + count").arg(name), openMs, bareMs(db, sql, all), n);
+
+        // the first screen: what the view asks right after opening
+        gui::DatasetModel model;
+        double kindTime = 0;
+        const double firstMs = bestMs([&] {
+            list->close();
+            list->open();
+            model.setDataset(list);
+            for (int r = 0; r < std::min(40, model.rowCount()); ++r)
+                for (int c = 0; c < model.columnCount(); ++c)
+                    model.data(model.index(r, c));
+        });
+        line(QStringLiteral("%1: first screen").arg(name), firstMs, 0, std::min(40, model.rowCount()));
+
+        // scrolling to the end, the way a view asks for rows
+        const double scrollMs = bestMs([&] {
+            while (model.canFetchMore({}))
+                model.fetchMore({});
+            for (int r = 0; r < model.rowCount(); r += 40)
+                for (int c = 0; c < model.columnCount(); ++c)
+                    model.data(model.index(r, c));
+        });
+        line(QStringLiteral("%1: scroll to the end").arg(name), scrollMs, 0, model.rowCount());
+        model.setDataset(nullptr);
+
+        if (reg.kind) {
+            // a kind button on the open list, as the window presses it
+            const QString kindSql = sql + QString::fromLatin1(reg.kindCondition);
+            const double kindMs = bestMs([&] {
+                st.setKind(name);
+                st.refresh();
+                st.recordCount();   // the window shows the count of the list it opened
+                st.setKind(QString::fromUtf8(reg.kind));
+                QElapsedTimer k;
+                k.start();
+                st.refresh(false);
+                n = st.recordCount();
+                kindTime = k.nsecsElapsed() / 1e6;
+            });
+            Q_UNUSED(kindMs);
+            line(QStringLiteral("%1: kind button %2").arg(name, QString::fromUtf8(reg.kind)), kindTime, bareMs(db, kindSql, all), n);
+            // the kind's list read again (F5, a stored card)
+            const double againKindMs = bestMs([&] {
+                st.refresh();
+                n = st.recordCount();
+            });
+            line(QStringLiteral("%1: kind %2 read again").arg(name, QString::fromUtf8(reg.kind)), againKindMs,
+                 bareMs(db, kindSql, all), n);
+            st.setKind(name);
+            st.refresh();
+        }
+
+        // the list read again after a card was stored
+        const double againMs = bestMs([&] {
+            st.refresh();
+            n = st.recordCount();
+        });
+        line(QStringLiteral("%1: read again after an edit").arg(name), againMs, bareMs(db, sql, all), n);
+
+        // a search through the list, from the start to a row near the end
+        list = st.evidenceList();
+        app::SearchState search;
+        search.field = QString::fromLatin1(reg.searchField);
+        list->last();
+        search.text = list->value(search.field).toString();
+        search.whole = true;
+        bool found = false;
+        const double searchMs = bestMs([&] { found = app::searchList(*list, search, false); });
+        line(QStringLiteral("%1: search the last row%2").arg(name, found ? QString() : QStringLiteral(" (not found)")), searchMs, 0, n);
+
+        // a column condition as the filter dialog sets it
+        st.conditions().clear();
+        st.conditions().insert(QString::fromLatin1(reg.filterField), QString::fromLatin1(reg.filter));
+        const double filterMs = bestMs([&] {
+            st.applyConditions();
+            n = st.recordCount();
+        });
+        line(QStringLiteral("%1: filter %2").arg(name, QString::fromLatin1(reg.filter)), filterMs, 0, n);
+        st.conditions().clear();
+        st.applyConditions();
+    }
+
+    // the change of company: one company's lists instead of all
     st.setRegister(QStringLiteral("Vázací prostředky"));
-
-    // open the evidence list and count it, as the main window does
-    t.restart();
-    st.refresh();
-    int n = st.recordCount();
-    const double openMs = t.nsecsElapsed() / 1e6;
-    const Params range{{"_firma", 1}, {"_firma2", 999}};
-    line("evidence list: open + count", openMs, bareMs(db, dm.Basic.sql(), range), n);
-
-    // first screen only (what is visible right after opening)
-    t.restart();
-    dm.Basic.close();
-    dm.Basic.open();
-    gui::DatasetModel model;
-    model.setDataset(&dm.Basic);
-    const double firstMs = t.nsecsElapsed() / 1e6;
-    out << QStringLiteral("%1  %2 ms   (%3 rows read)\n").arg("evidence list: first screen", -34).arg(firstMs, 8, 'f', 1).arg(model.rowCount());
-
-    // paging the model to the end, the way a scrolling view asks for rows
-    t.restart();
-    while (model.canFetchMore({}))
-        model.fetchMore({});
-    for (int r = 0; r < model.rowCount(); r += 40)
-        for (int c = 0; c < model.columnCount(); ++c)
-            model.data(model.index(r, c));
-    line("scroll through the model", t.nsecsElapsed() / 1e6, 0, model.rowCount());
-
-    // filter by a kind
-    st.setKind(QStringLiteral("Řetězy"));
-    t.restart();
-    st.refresh(false);
-    n = st.recordCount();
-    const double kindMs = t.nsecsElapsed() / 1e6;
-    line("kind button (Řetězy)", kindMs, bareMs(db, dm.Basic.sql() + QStringLiteral(" and basic.druh='R'"), range), n);
-    t.restart();
-    st.refresh();
-    n = st.recordCount();
-    line("kind list read again (Řetězy)", t.nsecsElapsed() / 1e6, bareMs(db, dm.Basic.sql() + QStringLiteral(" and basic.druh='R'"), range), n);
-    t.restart();
-    dm.Basic.setFiltered(false);
-    dm.Basic.setFilter(QStringLiteral("Druh='L'"));
-    dm.Basic.setFiltered(true);
-    n = dm.Basic.recordCount();
-    line("change of kind on the open list", t.nsecsElapsed() / 1e6, 0, n);
+    int n = 0;
+    const double switchMs = bestMs([&] {
+        dm.setSelectedCompany(7);
+        st.refresh();
+        n = st.recordCount();
+    });
+    line(QStringLiteral("change of company (accessories)"), switchMs,
+         bareMs(db, st.evidenceList()->sql(), Params{{"_firma", 7}, {"_firma2", 7}}), n);
+    dm.setSelectedCompany(999);
 
     // planning queries
-    struct P { const char *reg; Dataset *ds; };
+    struct P
+    {
+        const char *reg;
+        Dataset *ds;
+    };
     const P plans[] = {{"Vázací prostředky", &dm.PlanRev}, {"Zdvihací zařízení", &dm.PlanZZ}, {"Osoby", &dm.PlanL},
                        {"Ocelové konstrukce", &dm.PlanOK}, {"OPPP", &dm.PlanOP}};
     const QDate day(2026, 12, 10);
@@ -156,12 +362,22 @@ int main(int argc, char **argv)
         st.setRegister(QString::fromUtf8(p.reg));
         st.setPage(app::Page::Planning);
         st.setPlanDate(day);
-        t.restart();
-        st.refresh();
-        n = p.ds->recordCount();
-        const double ms = t.nsecsElapsed() / 1e6;
+        const double ms = bestMs([&] {
+            st.refresh();
+            n = p.ds->recordCount();
+        });
         Params pp{{"_Datum", day}, {"_firma", 0}, {"_firma2", 999}};
         line(QStringLiteral("planning %1").arg(p.ds->name()), ms, bareMs(db, p.ds->sql(), pp), n);
     }
+    // an empty planning list: the fixed cost of every refresh
+    dm.setSelectedCompany(21);   // a company without equipment
+    st.setRegister(QStringLiteral("Zdvihací zařízení"));
+    st.setPage(app::Page::Planning);
+    const double emptyMs = bestMs([&] {
+        st.refresh();
+        n = dm.PlanZZ.recordCount();
+    });
+    line(QStringLiteral("planning PlanZZ, empty list"), emptyMs,
+         bareMs(db, dm.PlanZZ.sql(), Params{{"_Datum", day}, {"_firma", 21}, {"_firma2", 21}}), n);
     return 0;
 }

@@ -86,6 +86,52 @@ private Q_SLOTS:
         QVERIFY(st.kindLetter().isEmpty());
     }
 
+    // A list read with a kind holds that kind's rows only; a kind button on
+    // such a list reads the other kind (never an empty list), and all kinds
+    // again read everything. The rows are those of the whole list filtered.
+    void kindReadsOnlyItsRows_data()
+    {
+        QTest::addColumn<QString>("reg");
+        QTest::addColumn<QString>("kindA");
+        QTest::addColumn<QString>("kindB");
+        QTest::newRow("accessories") << "Vázací prostředky" << "Řetězy" << "Lana";
+        QTest::newRow("equipment") << "Zdvihací zařízení" << "Mostový" << "Zdvihadlo";
+        QTest::newRow("fall protection") << "OPPP" << "Kompletní postroj" << "Spojovací prostředek";
+    }
+    void kindReadsOnlyItsRows()
+    {
+        QFETCH(QString, reg);
+        QFETCH(QString, kindA);
+        QFETCH(QString, kindB);
+        m_dm->setSelectedCompany(999);
+        MainState st(*m_dm);
+        st.setRegister(reg);
+        // what each kind shows when the whole list is filtered on the open list
+        st.refresh();
+        const int all = st.recordCount();
+        st.setKind(kindA);
+        st.refresh(false);
+        const int a = st.recordCount();
+        st.setKind(kindB);
+        st.refresh(false);
+        const int b = st.recordCount();
+        QVERIFY(a > 0 && b > 0 && a + b <= all);
+        // read again with kind B: only its rows are read, and shown
+        st.refresh();
+        QCOMPARE(st.evidenceList()->recordCount(), b);
+        st.evidenceList()->setFiltered(false);
+        QCOMPARE(st.evidenceList()->recordCount(), b);
+        st.evidenceList()->setFiltered(true);
+        // kind A on that list: read again, not an empty filter
+        st.setKind(kindA);
+        st.refresh(false);
+        QCOMPARE(st.recordCount(), a);
+        // every kind again
+        st.setKind(reg);
+        st.refresh(false);
+        QCOMPARE(st.recordCount(), all);
+    }
+
     void allCompaniesBlockAdding()
     {
         m_dm->setSelectedCompany(999);

@@ -167,6 +167,42 @@ void MainState::applyConditions()
     ds->setFiltered(!parts.isEmpty());
 }
 
+// The line that limits an evidence list to a kind (empty for a register
+// without kinds in its rows).
+QString MainState::kindLine() const
+{
+    if (m_register == kVP)
+        return QStringLiteral("\nand basic.druh=:_kind");
+    if (m_register == kZZ)
+        return QStringLiteral("\nand zz_basic.druh=:_kind");
+    if (m_register == kOPPP)
+        return QStringLiteral("\nand op_basic.typ=:_kind");
+    return {};
+}
+
+QString MainState::kindRead(const Dataset *ev) const
+{
+    const QString line = kindLine();
+    return !line.isEmpty() && ev->sql().endsWith(line) ? ev->param(QStringLiteral("_kind")).toString() : QString();
+}
+
+void MainState::readKindOnly(Dataset *ev, const QString &kindCode)
+{
+    // the list's own text is what it holds without the kind's line, which
+    // stays with the shared list after this state is gone
+    const QString line = kindLine();
+    QString base = ev->sql();
+    if (!line.isEmpty() && base.endsWith(line))
+        base.chop(line.size());
+    const bool restrict = !kindCode.isEmpty() && !line.isEmpty();
+    const QString want = restrict ? base + line : base;
+    ev->close();
+    if (ev->sql() != want)
+        ev->setSql(want);
+    if (restrict)   // the kinds of fall protection are numbers
+        ev->setParam(QStringLiteral("_kind"), m_register == kOPPP ? QVariant(kindCode.toInt()) : QVariant(kindCode));
+}
+
 void MainState::refresh(bool reread)
 {
     m_conditions.clear();
@@ -197,7 +233,17 @@ void MainState::refresh(bool reread)
             ev->setFilter(QString());
             ev->open();
         } else {
-            if (!keep)
+            // A list read with a kind chosen reads that kind's rows only (the
+            // kind's condition below then keeps them all); a kind chosen on an
+            // open list of every kind filters the rows read, reading nothing.
+            const QString kindCode = hasKind() ? code : QString();
+            bool read = !keep;
+            const QString readKind = kindRead(ev);
+            if (keep && !readKind.isEmpty() && readKind != kindCode)
+                read = true;   // rows of another kind only: read again
+            if (read)
+                readKindOnly(ev, kindCode);
+            else if (!keep)
                 ev->close();
             ev->setFiltered(false);
             ev->setFilter(QString());

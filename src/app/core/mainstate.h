@@ -98,6 +98,11 @@ private:
     tz::db::Dataset *evidenceFor(const QString &reg) const;
     tz::db::Dataset *planningFor(const QString &reg) const;
     tz::db::Dataset *kindTable(const QString &reg) const;
+    // Closes the evidence list and sets its text to read only the rows of a
+    // kind (every row for an empty code); the kind a list was read for.
+    void readKindOnly(tz::db::Dataset *ev, const QString &kindCode);
+    QString kindLine() const;
+    QString kindRead(const tz::db::Dataset *ev) const;
 
     tz::db::TDM &m_dm;
     QString m_register;
