@@ -7,6 +7,7 @@
 #ifdef TZ_HAVE_EQUIPMENT_PRINT
 #include "desktopopener.h"
 #include "equipmentprint.h"
+#include "paperprompts.h"
 #include "folders.h"
 #include "protocolsheet.h"
 #include "sheettemplate.h"
@@ -1171,16 +1172,8 @@ void TfZdvihaci::SpeedButton3Click(bool preview)
     // the card prints what the window shows: the edits go into the row first
     if (!m_binder.commit(this))
         return;
-    try {
-        CardRun card(m_dm, QDir::currentPath());
-        const tz::rep::TSestError e = card.run(m_shownPicture, [preview](tz::rep::TSestava &rep) {
-            return preview ? rep.Preview() : rep.Print();
-        });
-        if (e == tz::rep::seJina && !card.problem().isEmpty())
-            warn(this, card.problem());
-    } catch (const Error &e) {
-        showError(this, e.userText());
-    }
+    CardRun card(m_dm, QDir::currentPath());
+    runPaperFor(this, card, [&] { return card.run(m_shownPicture, previewOrPrint(preview)); });
 #else
     Q_UNUSED(preview);
 #endif

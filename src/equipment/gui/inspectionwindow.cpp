@@ -10,6 +10,7 @@
 #include "prompts.h"
 #ifdef TZ_HAVE_EQUIPMENT_PRINT
 #include "equipmentprint.h"
+#include "paperprompts.h"
 #endif
 
 #include <QButtonGroup>
@@ -860,16 +861,9 @@ void TFZZRevize::NahledClick(bool preview)
         return;
     const auto layout = m_protocolType && m_protocolType->currentIndex() == 1 ? ProtocolLayout::Detailed
                                                                                : ProtocolLayout::Simple;
-    try {
-        ProtocolRun run(m_dm, QDir::currentPath());
-        const QString title = showsOverview() ? QString() : windowTitle();
-        const tz::rep::TSestError e = run.run(
-            m_id, layout, [preview](tz::rep::TSestava &rep) { return preview ? rep.Preview() : rep.Print(); }, title);
-        if (e == tz::rep::seJina && !run.problem().isEmpty())
-            warn(this, run.problem());
-    } catch (const Error &e) {
-        showError(this, e.userText());
-    }
+    ProtocolRun run(m_dm, QDir::currentPath());
+    const QString title = showsOverview() ? QString() : windowTitle();
+    runPaperFor(this, run, [&] { return run.run(m_id, layout, previewOrPrint(preview), title); });
 #else
     Q_UNUSED(preview);
 #endif

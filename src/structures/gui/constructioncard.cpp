@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 
 #ifdef TZ_HAVE_FALLPROTECTION_PRINT
+#include "paperprompts.h"
 #include "structuresprint.h"
 #endif
 
@@ -369,14 +370,8 @@ void TFKonstrukce::TiskClick(bool preview)
     // the card prints what the window shows: the edits go into the row first
     if (!commitAll())
         return;
-    try {
-        ConstructionPrint card(m_dm, QDir::currentPath());
-        const tz::rep::TSestError e = card.card([preview](tz::rep::TSestava &rep) { return preview ? rep.Preview() : rep.Print(); });
-        if (e == tz::rep::seJina && !card.problem().isEmpty())
-            warn(this, card.problem());
-    } catch (const Error &e) {
-        showError(this, e.userText());
-    }
+    ConstructionPrint card(m_dm, QDir::currentPath());
+    runPaperFor(this, card, [&] { return card.card(previewOrPrint(preview)); });
 #else
     Q_UNUSED(preview);
 #endif

@@ -25,6 +25,7 @@
 #include <QVBoxLayout>
 
 #ifdef TZ_HAVE_FALLPROTECTION_PRINT
+#include "paperprompts.h"
 #include "structuresprint.h"
 #endif
 
@@ -284,15 +285,12 @@ void TFPrubehOP::TiskProtokoluClick(bool preview)
             inform(this, QStringLiteral("Vyberte revizi, jejíž protokol se má vytisknout."));
             return;
         }
-        FallProtectionPrint run(m_dm, QDir::currentPath());
-        const tz::rep::TSestError e = run.protocol(m_ds.value(QStringLiteral("DATUM")).toDate(), [preview](tz::rep::TSestava &rep) {
-            return preview ? rep.Preview() : rep.Print();
-        });
-        if (e == tz::rep::seJina && !run.problem().isEmpty())
-            warn(this, run.problem());
     } catch (const Error &e) {
         showError(this, e.userText());
+        return;
     }
+    FallProtectionPrint run(m_dm, QDir::currentPath());
+    runPaperFor(this, run, [&] { return run.protocol(m_ds.value(QStringLiteral("DATUM")).toDate(), previewOrPrint(preview)); });
     m_binder.load();
 #else
     Q_UNUSED(preview);
@@ -610,15 +608,12 @@ void TFOchrana::TiskClick(bool preview)
     try {
         if (m_ds.state() == Dataset::State::Insert ? !storeNew() : !commitAll())
             return;
-        FallProtectionPrint run(m_dm, QDir::currentPath());
-        const tz::rep::TSestError e = run.card(m_picture->shownPicture(), [preview](tz::rep::TSestava &rep) {
-            return preview ? rep.Preview() : rep.Print();
-        });
-        if (e == tz::rep::seJina && !run.problem().isEmpty())
-            warn(this, run.problem());
     } catch (const Error &e) {
         showError(this, e.userText());
+        return;
     }
+    FallProtectionPrint run(m_dm, QDir::currentPath());
+    runPaperFor(this, run, [&] { return run.card(m_picture->shownPicture(), previewOrPrint(preview)); });
 #else
     Q_UNUSED(preview);
 #endif
@@ -628,14 +623,8 @@ void TFOchrana::TiskSetuClick()
 {
 #ifdef TZ_HAVE_FALLPROTECTION_PRINT
     // the set's card is always previewed; the preview prints it
-    try {
-        FallProtectionPrint run(m_dm, QDir::currentPath());
-        const tz::rep::TSestError e = run.setCard([](tz::rep::TSestava &rep) { return rep.Preview(); });
-        if (e == tz::rep::seJina && !run.problem().isEmpty())
-            warn(this, run.problem());
-    } catch (const Error &e) {
-        showError(this, e.userText());
-    }
+    FallProtectionPrint run(m_dm, QDir::currentPath());
+    runPaperFor(this, run, [&] { return run.setCard(previewOrPrint(true)); });
 #endif
 }
 
