@@ -387,22 +387,38 @@ QString TDM::companyText() const
     return selectedCompanyName();
 }
 
-void TDM::guardKey(Dataset &ds, const QString &keyField, const QString &maxStatement)
+void TDM::guardKey(Dataset &ds, const QString &keyField, const QString &maxStatement, bool onlyProposed)
 {
     // Inside the storing transaction: if another workstation has stored the
     // number shown meanwhile, the row takes the next free one and says so.
-    ds.allocateKey = [this, keyField, maxStatement](Dataset &d) {
+    // Several numbers of one row are checked in turn. `onlyProposed`: a number
+    // the user typed over the proposed one is kept as typed.
+    auto proposed = std::make_shared<QVariant>();
+    if (onlyProposed)
+        ds.onNewRecord = [proposed, keyField, before = ds.onNewRecord](Dataset &d) {
+            if (before)
+                before(d);
+            *proposed = d.field(keyField)->value();
+        };
+    ds.allocateKey = [this, keyField, maxStatement, onlyProposed, proposed, before = ds.allocateKey](Dataset &d) {
+        if (before)
+            before(d);
         Field *k = d.field(keyField);
+        if (onlyProposed && !k->isNull() && k->value() != *proposed)
+            return;
         const QString table = d.updateTable();
         const int shown = k->asInteger();
         const int used = k->isNull() ? 1
             : m_db->scalar(QStringLiteral("select count(*) from %1 where %2 = :k").arg(table, keyField), Params{{"k", shown}}).toInt();
+        allocationTestPause();
         if (used == 0)
             return;
         const int fresh = newKey(maxStatement);
         k->setValue(fresh);
-        if (!k->isNull() && shown != 0)
-            m_keyNote = QStringLiteral("Číslo %1 mezitím použila jiná stanice; záznam byl uložen pod číslem %2.").arg(shown).arg(fresh);
+        if (!k->isNull() && shown != 0) {
+            const QString note = QStringLiteral("Číslo %1 mezitím použila jiná stanice; záznam byl uložen pod číslem %2.").arg(shown).arg(fresh);
+            m_keyNote = m_keyNote.isEmpty() ? note : m_keyNote + QLatin1Char('\n') + note;
+        }
     };
 }
 
@@ -472,9 +488,11 @@ void TDM::setupHooks()
         take("Vyrobce", m_carry.vyrobce);
         m_savedPoradi = d.field("PORADI")->asString();
         m_savedDruh = d.field("DRUH")->asString();
-        if (m_selectedCompany >= 1 && m_selectedCompany <= 998)
-            m_db->exec(QStringList{"Update Basic set firma=:firma", "where poradi=:poradi", "and druh=:druh"}.join('\n'),
-                       Params{{"firma", m_selectedCompany}, {"poradi", m_savedPoradi.toInt()}, {"druh", m_savedDruh}});
+        if (m_selectedCompany >= 1 && m_selectedCompany <= 998
+            && m_db->exec(QStringList{"Update Basic set firma=:firma", "where poradi=:poradi", "and druh=:druh",
+                                      "and (firma is null or firma<>:firma)"}.join('\n'),
+                          Params{{"firma", m_selectedCompany}, {"poradi", m_savedPoradi.toInt()}, {"druh", m_savedDruh}}) > 0)
+            d.rereadCurrent(); // the list holds the row as stored
     };
 
     ZZBasicView.onNewRecord = [this](Dataset &d) {
@@ -545,12 +563,16 @@ void TDM::setupHooks()
         d.setFieldValue("Provedl", revTech);
         d.setFieldValue("Firma", revFirma);
     };
+    // protocol numbers too are taken again when another workstation used them
+    guardKey(Prubeh_rov, "CProtNDT", "Select max(CprotNDT) from  revize", true);
+    guardKey(Prubeh_rov, "CRevZpr", "Select max(CRevZpr) from  revize", true);
     PrubehRevOP.onNewRecord = [this](Dataset &d) {
         d.setFieldValue("poradi", OPBasicWiew.field("PORADI")->value());
         d.setFieldValue("Druh", OPBasicWiew.field("DRUH")->value());
         d.setFieldValue("Typrevize", "1");
         d.setFieldValue("cprot", newKey("select max(cprot) as maxim from revize_op"));
     };
+    guardKey(PrubehRevOP, "cprot", "select max(cprot) as maxim from revize_op", true);
     QJistS_sloz.onNewRecord = [this](Dataset &d) {
         d.setFieldValue("PORADI", OPBasicWiew.field("PORADI")->value());
         d.setFieldValue("POR_JS", newKey("Select max(por_JS) as maximum from JS_Casti"));

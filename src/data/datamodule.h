@@ -105,7 +105,7 @@ public:
 private:
     void setupSql();
     void setupHooks();
-    void guardKey(Dataset &ds, const QString &keyField, const QString &maxStatement);
+    void guardKey(Dataset &ds, const QString &keyField, const QString &maxStatement, bool onlyProposed = false);
 
     Database *m_db;
     CarryOver m_carry;

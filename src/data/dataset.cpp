@@ -8,6 +8,7 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <optional>
 #include <QSqlError>
 #include <QSqlField>
@@ -915,6 +916,7 @@ void Dataset::edit()
         throw Error(QStringLiteral("Není vybrán žádný záznam."));
     m_buffer = m_rows[size_t(m_view[size_t(m_cur)])];
     m_original = m_buffer;
+    m_seenStored.clear();
     m_state = State::Edit;
     Q_EMIT stateChanged();
 }
@@ -990,6 +992,11 @@ void Dataset::post()
             m_db->exec(QStringLiteral("lock table %1 in share row exclusive mode").arg(t->name));
         allocateKey(*this);
     }
+    const bool keyed = !t->keys.isEmpty()
+        && std::all_of(t->keys.cbegin(), t->keys.cend(), [this](const QString &k) {
+               const Field *f = findField(k);
+               return f && f->column() < m_sqlColumns;
+           });
     if (m_state == State::Insert) {
         QStringList ins, vals;
         Params p;
@@ -1022,14 +1029,43 @@ void Dataset::post()
             p.set(QStringLiteral("v%1").arg(j), m_buffer[cols[j]]);
         }
         if (!sets.isEmpty()) {
+            if (keyed) {
+                // the row as read against the row as stored, under the write lock
+                tx.emplace(*m_db, true);
+                const std::optional<QVector<QVariant>> stored = storedRow(*t, m_original, true);
+                if (!stored)
+                    throw RowChangedError(QStringLiteral("Záznam mezitím odstranila jiná stanice. Úpravy nelze uložit; "
+                                                         "zůstávají ve formuláři, dokud jej nezavřete."),
+                                          true);
+                QStringList changedThere;
+                for (int c : std::as_const(cols))
+                    if (!sameValue((*stored)[c], m_original[c]))
+                        changedThere << m_fields[size_t(c)]->label();
+                if (!changedThere.isEmpty() && *stored != m_seenStored) {
+                    m_seenStored = *stored;
+                    throw RowChangedError(
+                        QStringLiteral("Záznam mezitím změnila jiná stanice (%1). Vaše úpravy nebyly uloženy a zůstávají "
+                                       "ve formuláři. Uložíte-li znovu, zapíší se jen údaje změněné zde a ostatní změny "
+                                       "jiné stanice zůstanou; uložený stav uvidíte po zavření formuláře bez uložení "
+                                       "a novém otevření záznamu.")
+                            .arg(changedThere.join(QStringLiteral(", "))),
+                        false);
+                }
+            }
             const QString where = whereFor(m_original, p);
             const int n = m_db->exec(QStringLiteral("update %1 set %2 where %3").arg(t->name, sets.join(QLatin1Char(',')), where), p);
             if (n == 0)
                 throw Error(QStringLiteral("Záznam byl mezitím změněn nebo odstraněn jiným uživatelem. Obnovte seznam a opakujte úpravu."));
         }
     }
+    // the row as the table holds it now (defaults, the engine's conversions,
+    // fields changed meanwhile by another workstation and kept)
+    if (keyed)
+        if (std::optional<QVector<QVariant>> stored = storedRow(*t, m_buffer, false))
+            m_buffer = *stored;
     if (tx)
         tx->commit();
+    m_seenStored.clear();
     m_rows[size_t(m_view[size_t(m_cur)])] = m_buffer;
     m_state = State::Browse;
     m_buffer.clear();
@@ -1038,6 +1074,79 @@ void Dataset::post()
     Q_EMIT stateChanged();
     if (afterPost)
         afterPost(*this);
+}
+
+std::optional<QVector<QVariant>> Dataset::storedRow(const TableInfo &t, const QVector<QVariant> &row, bool lock)
+{
+    const bool pg = m_db->backend() == Database::Backend::PostgreSQL;
+    auto quoteId = [pg](const QString &n) { return pg ? n.toLower() : QLatin1Char('"') + n + QLatin1Char('"'); };
+    QVector<int> cols;
+    QStringList select;
+    for (int i = 0; i < m_sqlColumns; ++i)
+        if (const ColumnInfo *ci = t.column(m_fields[size_t(i)]->name())) {
+            cols << i;
+            select << quoteId(ci->name);
+        }
+    QStringList conds;
+    Params p;
+    int n = 0;
+    for (const QString &k : t.keys) {
+        const Field *f = findField(k);
+        if (!f || f->column() >= m_sqlColumns)
+            return std::nullopt;
+        const QVariant v = row[f->column()];
+        if (v.isNull() || !v.isValid())
+            return std::nullopt;
+        const QString pn = QStringLiteral("k%1").arg(n++);
+        conds << quoteId(k) + QStringLiteral(" = :") + pn;
+        p.set(pn, v);
+    }
+    if (conds.isEmpty() || select.isEmpty())
+        return std::nullopt;
+    const TranslatedSql tr = translateSql(QStringLiteral("select %1 from %2 where %3%4")
+                                              .arg(select.join(QLatin1Char(',')), t.name, conds.join(QStringLiteral(" and ")),
+                                                   lock && pg ? QStringLiteral(" for update") : QString()),
+                                          *m_db);
+    QSqlQuery q(m_db->handle());
+    q.setForwardOnly(true);
+    if (!q.prepare(tr.text))
+        Database::fail(QStringLiteral("Chybný příkaz SQL"), q.lastError());
+    for (int i = 0; i < tr.params.size(); ++i)
+        q.bindValue(i, m_db->bindValue(p.value(tr.params[i])));
+    if (!q.exec())
+        Database::fail(QStringLiteral("Záznam nelze přečíst"), q.lastError());
+    if (!q.next())
+        return std::nullopt;
+    QVector<QVariant> out = row;
+    for (int j = 0; j < cols.size(); ++j)
+        out[cols[j]] = Database::fromEngine(q.value(j), m_fields[size_t(cols[j])]->m_type);
+    return out;
+}
+
+Dataset::RowState Dataset::rereadCurrent()
+{
+    if (!isOpen() || isEditing() || m_cur < 0 || !isLive())
+        return RowState::Same;
+    const TableInfo *t = m_db->table(updateTable());
+    if (!t || t->keys.isEmpty())
+        return RowState::Same;
+    QVector<QVariant> &row = m_rows[size_t(m_view[size_t(m_cur)])];
+    for (const QString &k : t->keys) {
+        const Field *f = findField(k);
+        if (!f || f->column() >= m_sqlColumns || row[f->column()].isNull())
+            return RowState::Same;
+    }
+    const std::optional<QVector<QVariant>> stored = storedRow(*t, row, false);
+    if (!stored)
+        return RowState::Removed;
+    bool same = true;
+    for (int i = 0; i < m_sqlColumns && same; ++i)
+        same = sameValue((*stored)[i], row[i]);
+    if (same)
+        return RowState::Same;
+    row = *stored;
+    Q_EMIT rowChanged(m_cur);
+    return RowState::Changed;
 }
 
 void Dataset::cancel()
@@ -1057,6 +1166,7 @@ void Dataset::cancel()
     }
     m_buffer.clear();
     m_original.clear();
+    m_seenStored.clear();
     Q_EMIT stateChanged();
     Q_EMIT scrolled();
 }

@@ -18,12 +18,25 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <memory>
 #include <vector>
 
 namespace tz::db {
 
 class Dataset;
+
+// A save refused because another workstation changed or removed the row after
+// it was read here. The edit stays in the buffer: nothing typed is lost.
+class RowChangedError : public Error
+{
+public:
+    RowChangedError(const QString &message, bool removed) : Error(message), m_removed(removed) {}
+    bool removed() const { return m_removed; }
+
+private:
+    bool m_removed;
+};
 
 // The values of one row, for calculated fields: the edit buffer when the row is
 // being edited, the stored row otherwise.
@@ -126,6 +139,13 @@ public:
     bool isOpen() const { return m_state != State::Inactive; }
     // Closes and opens again, back on the row with the same key (or the same position).
     void refresh();
+    // Reads the current row of a live dataset again from its table by its key
+    // (the list may be older than the stored row: another workstation may have
+    // changed or removed it). Changed: the row now holds the stored values;
+    // Removed: the row is no longer stored (the dataset keeps it). Same when the
+    // dataset cannot tell (no key, not live, no row, editing).
+    enum class RowState { Same, Changed, Removed };
+    RowState rereadCurrent();
     // Runs the text as a statement that returns no rows.
     int execSql();
 
@@ -186,6 +206,11 @@ public:
     void append();
     void insert();
     void edit();
+    // Stores the edited or new row. An edited row is compared, in the storing
+    // transaction, with the row as stored: when another workstation changed it
+    // since it was read, RowChangedError names what changed and nothing is
+    // written; saving again then writes only the fields changed here (the
+    // other changes stay). A row removed meanwhile cannot be saved.
     void post();
     void cancel();
     void remove();
@@ -233,6 +258,10 @@ private:
     void readMasterParams();
     void masterMoved();
     QVariantList keyValues(const QVector<QVariant> &row, const TableInfo &t) const;
+    // The row's stored columns as the table holds them now (found by the key
+    // values of `row`); nullopt when no such row is stored. `lock`: the row is
+    // locked against other writers until the transaction ends (PostgreSQL).
+    std::optional<QVector<QVariant>> storedRow(const TableInfo &t, const QVector<QVariant> &row, bool lock);
     void throwIfInactive() const;
 
     Database *m_db;
@@ -259,6 +288,7 @@ private:
 
     QVector<QVariant> m_buffer;   // edit or insert buffer (stored columns)
     QVector<QVariant> m_original; // row before editing
+    QVector<QVariant> m_seenStored; // the stored row a refused save reported
 
     QStringList m_sortFields;
     QString m_filterText;

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QRegularExpression>
+#include <QThread>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -200,10 +201,11 @@ void Database::openSqlite(const QString &dataDir)
 }
 
 void Database::openPostgres(const QString &host, int port, const QString &dbName, const QString &user,
-                            const QString &password)
+                            const QString &password, const QString &options)
 {
     close();
     m_backend = Backend::PostgreSQL;
+    m_dataDir.clear();
     QSqlDatabase d = QSqlDatabase::contains(m_name) ? QSqlDatabase::database(m_name, false)
                                                     : QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
     d.setHostName(host);
@@ -212,14 +214,30 @@ void Database::openPostgres(const QString &host, int port, const QString &dbName
     d.setDatabaseName(dbName);
     d.setUserName(user);
     d.setPassword(password);
+    d.setConnectOptions(options);
     if (!d.open())
         fail(QStringLiteral("Databázi nelze otevřít"), d.lastError());
     afterOpen();
 }
 
+QString Database::description() const
+{
+    if (m_backend == Backend::SQLite)
+        return QDir::toNativeSeparators(QDir(m_dataDir).filePath(QString::fromLatin1(FileName)));
+    const QSqlDatabase h = handle();
+    QString server = h.hostName().isEmpty() ? QStringLiteral("místní server") : h.hostName();
+    if (h.port() > 0)
+        server += QLatin1Char(':') + QString::number(h.port());
+    QString text = QStringLiteral("server %1, databáze %2").arg(server, h.databaseName());
+    if (!h.userName().isEmpty())
+        text += QStringLiteral(", uživatel %1").arg(h.userName());
+    return text;
+}
+
 void Database::afterOpen()
 {
     m_txDepth = 0;
+    m_writeLock = false;
     refreshCatalog();
 }
 
@@ -233,6 +251,7 @@ void Database::close()
     m_tables.clear();
     m_uniqueTypes.clear();
     m_txDepth = 0;
+    m_writeLock = false;
 }
 
 void Database::refreshCatalog()
@@ -495,11 +514,28 @@ QVariant Database::scalar(const QString &sql, const Params &params)
     return q.value(0);
 }
 
+void Database::takeWriteLock()
+{
+    // One lock per schema (tests and installations may share a database);
+    // it ends with the transaction, whichever way it ends.
+    QSqlQuery q(handle());
+    if (!q.exec(QStringLiteral("select pg_advisory_xact_lock(7310, hashtext(current_schema()))"))) {
+        const QSqlError e = q.lastError();
+        rollback();
+        fail(QStringLiteral("Databázi nelze zamknout pro zápis"), e);
+    }
+    m_writeLock = true;
+}
+
 void Database::begin(bool immediate)
 {
-    if (m_txDepth++ > 0)
+    if (m_txDepth++ > 0) {
+        if (immediate && m_backend == Backend::PostgreSQL && !m_writeLock)
+            takeWriteLock();
         return;
+    }
     m_rollbackOnly = false;
+    m_writeLock = false;
     QSqlQuery q(handle());
     const QString text = m_backend == Backend::SQLite ? (immediate ? QStringLiteral("begin immediate") : QStringLiteral("begin"))
                                                       : QStringLiteral("begin");
@@ -507,6 +543,8 @@ void Database::begin(bool immediate)
         m_txDepth = 0;
         fail(QStringLiteral("Transakci nelze zahájit"), q.lastError());
     }
+    if (immediate && m_backend == Backend::PostgreSQL)
+        takeWriteLock();
 }
 
 void Database::commit()
@@ -515,6 +553,7 @@ void Database::commit()
         return;
     if (--m_txDepth > 0)
         return;
+    m_writeLock = false;
     if (m_rollbackOnly) {
         m_rollbackOnly = false;
         QSqlQuery r(handle());
@@ -539,8 +578,16 @@ void Database::rollback()
         return;
     }
     m_rollbackOnly = false;
+    m_writeLock = false;
     QSqlQuery q(handle());
     q.exec(QStringLiteral("rollback"));
+}
+
+void allocationTestPause()
+{
+    static const int ms = qEnvironmentVariableIntValue("TAVOZZ_TEST_ALLOCATION_PAUSE_MS");
+    if (ms > 0)
+        QThread::msleep(ms);
 }
 
 Transaction::Transaction(Database &db, bool immediate) : m_db(db)

@@ -87,14 +87,20 @@ public:
 
     // Opens the database file of a data directory (created when missing).
     void openSqlite(const QString &dataDir);
+    // Opens a database on a PostgreSQL server. An empty password leaves it to
+    // libpq's own means (the password file ~/.pgpass, PGPASSWORD); `options`
+    // are further libpq connection keywords ("service=tavozz", separated by ";").
     void openPostgres(const QString &host, int port, const QString &dbName, const QString &user,
-                      const QString &password);
+                      const QString &password, const QString &options = {});
     void close();
     bool isOpen() const;
     QString connectionName() const { return m_name; }
     QString dataDir() const { return m_dataDir; }
     Backend backend() const { return m_backend; }
     QSqlDatabase handle() const;
+    // Which database is open, for the user: the data directory's database file,
+    // or the server, its database and user (never the password).
+    QString description() const;
 
     // Catalogue of the open database, read at open and after schema changes.
     void refreshCatalog();
@@ -115,7 +121,11 @@ public:
     QVariant scalar(const QString &sql, const Params &params = {});
 
     // Transactions; a write transaction takes the write lock at once (SQLite
-    // "begin immediate"), so that "maximum plus one" cannot be taken twice.
+    // "begin immediate"; on PostgreSQL a transaction-level advisory lock of the
+    // schema that every write transaction of the program takes), so that
+    // "maximum plus one" cannot be taken twice by two workstations. The lock is
+    // held until the transaction ends. A write transaction nested in a plain
+    // one takes the lock when it begins.
     void begin(bool immediate = false);
     void commit();
     void rollback();
@@ -131,6 +141,7 @@ public:
 
 private:
     void afterOpen();
+    void takeWriteLock();
 
     QString m_name;
     QString m_dataDir;
@@ -139,7 +150,14 @@ private:
     QHash<QString, FieldType> m_uniqueTypes;  // lower-case column -> type, Unknown if ambiguous
     int m_txDepth = 0;
     bool m_rollbackOnly = false;
+    bool m_writeLock = false;
 };
+
+// For tests of concurrent workstations: a pause inside the allocation of a new
+// number, after the number is taken and before the row is stored, so that
+// overlapping runs are certain to meet. Taken from the environment variable
+// TAVOZZ_TEST_ALLOCATION_PAUSE_MS; nothing when it is not set.
+void allocationTestPause();
 
 // Commits on commit(), rolls back when left without it.
 class Transaction

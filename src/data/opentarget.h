@@ -17,6 +17,7 @@ struct OpenTarget
     QString keyField;           // "Poradi" or "Os_id"
     QVariant key;
     QString kind;               // kind letter or type of the row
+    bool changedMeanwhile = false; // the stored row differed from the one read before (another workstation)
 };
 
 } // namespace tz::db

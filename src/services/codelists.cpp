@@ -158,6 +158,7 @@ bool addValue(Database &db, QChar typ, const QString &value)
         return false;
     const QVariant max = db.scalar(QStringLiteral("select max(oznaceni) as maximum from extend_b"));
     const int n = max.isNull() ? 1 : max.toInt() + 1;
+    tz::db::allocationTestPause();
     db.exec(QStringLiteral("insert into extend_b (oznaceni,nazev_v,typ)\nvalues(:oznaceni,:nazev,:typ)"),
             Params{{QStringLiteral("oznaceni"), n}, {QStringLiteral("nazev"), value}, {QStringLiteral("typ"), typText(typ)}});
     tx.commit();

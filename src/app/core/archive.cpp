@@ -246,7 +246,7 @@ QString quoted(const QString &ident) { return QStringLiteral("\"%1\"").arg(QStri
 
 void openServer(Database &d, const ArchiveSource &s)
 {
-    d.openPostgres(s.host, s.port, s.dbName, s.user, s.password);
+    d.openPostgres(s.host, s.port, s.dbName, s.user, s.password, s.options);
     if (!s.schema.isEmpty()) {
         QSqlQuery q(d.handle());
         if (!q.exec(QStringLiteral("set search_path to %1").arg(quoted(s.schema))))
@@ -333,6 +333,7 @@ ArchiveSource ArchiveSource::of(const Database &db)
     s.dbName = h.databaseName();
     s.user = h.userName();
     s.password = h.password();
+    s.options = h.connectOptions();
     QSqlQuery q(h);
     if (q.exec(QStringLiteral("select current_schema()")) && q.next())
         s.schema = q.value(0).toString();

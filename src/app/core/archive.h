@@ -35,6 +35,7 @@ struct ArchiveSource
     tz::db::Database::Backend backend = tz::db::Database::Backend::SQLite;
     QString dataDir;                    // SQLite: the data directory
     QString host, dbName, user, password, schema; // PostgreSQL
+    QString options;                    // PostgreSQL: further connection keywords (service)
     int port = 0;
     static ArchiveSource of(const tz::db::Database &db);
 };

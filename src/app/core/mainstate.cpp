@@ -379,6 +379,12 @@ std::optional<OpenTarget> MainState::prepareOpen()
         if (!t.editSet->locate(t.keyField, t.key))
             return std::nullopt;
     }
+    // the set may hold an older state of the row than the table
+    switch (t.editSet->rereadCurrent()) {
+    case Dataset::RowState::Removed: return std::nullopt;
+    case Dataset::RowState::Changed: t.changedMeanwhile = true; break;
+    case Dataset::RowState::Same: break;
+    }
     if (m_dm.LZarazeniView.master() && persons && !m_dm.LZarazeniView.isOpen())
         m_dm.LZarazeniView.open();
     return t;

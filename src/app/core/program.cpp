@@ -1,6 +1,7 @@
 #include "program.h"
 #include "datadir.h"
 #include "sqltranslate.h"
+#include "inifile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -75,6 +76,10 @@ void openDataDirectory(tz::db::Database &db, const ProgramFolder &folder, bool c
 
 void openDataPath(tz::db::Database &db, const QString &path)
 {
+    if (tz::db::isServerUrl(path)) {
+        openServerDatabase(db, tz::db::parseServerUrl(path));
+        return;
+    }
     if (QFileInfo::exists(QDir(path).filePath(QString::fromLatin1(tz::db::Database::FileName)))) {
         db.openSqlite(path);
         return;
@@ -84,10 +89,43 @@ void openDataPath(tz::db::Database &db, const QString &path)
 
 ProgramFolder programFolderOf(const QString &dataPath)
 {
+    if (tz::db::isServerUrl(dataPath))
+        return ProgramFolder::current();
     const QString dir = QDir::cleanPath(QDir(dataPath).absolutePath());
     if (QFileInfo::exists(QDir(dir).filePath(QString::fromLatin1(tz::db::Database::FileName))))
         return ProgramFolder(QFileInfo(dir).absolutePath());
     return ProgramFolder(dataPath);
+}
+
+tz::db::ServerAddress configuredServer(const ProgramFolder &folder)
+{
+    tz::IniFile ini(folder.iniPath());
+    ini.load();
+    const QString section = QStringLiteral("Databaze");
+    tz::db::ServerAddress a;
+    a.host = ini.readString(section, QStringLiteral("host")).trimmed();
+    a.port = ini.readInteger(section, QStringLiteral("port"), 0);
+    a.database = ini.readString(section, QStringLiteral("database")).trimmed();
+    a.user = ini.readString(section, QStringLiteral("user")).trimmed();
+    a.schema = ini.readString(section, QStringLiteral("schema")).trimmed();
+    a.service = ini.readString(section, QStringLiteral("service")).trimmed();
+    return a;
+}
+
+void openServerDatabase(tz::db::Database &db, const tz::db::ServerAddress &address)
+{
+    tz::db::openServer(db, address);
+    if (tz::db::isEmptyDatabase(db)) {
+        db.close();
+        throw tz::db::Error(QStringLiteral("Databáze %1 neobsahuje tabulky programu. Založte je příkazem\n"
+                                           "tavozz-cli init %1")
+                                .arg(address.url()));
+    }
+}
+
+QString layoutFolder(const ProgramFolder &folder, const tz::db::Database &db)
+{
+    return db.backend() == tz::db::Database::Backend::SQLite ? db.dataDir() : folder.dir();
 }
 
 namespace {

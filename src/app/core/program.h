@@ -5,6 +5,7 @@
 // first, then beside the programs (folders.h).
 #include "db.h"
 #include "folders.h"
+#include "serveraddress.h"
 
 #include <QString>
 
@@ -39,11 +40,26 @@ private:
 // directory is created and filled with the schema and the code tables when
 // `create` is set; otherwise Error is raised.
 void openDataDirectory(tz::db::Database &db, const ProgramFolder &folder, bool create, bool *created = nullptr);
-// Opens a data directory given directly (its folder, or a program folder holding one).
+// Opens a data directory given directly (its folder, or a program folder
+// holding one), or a server database given as a connection URL
+// (postgresql://user@host:port/database[?schema=name]).
 void openDataPath(tz::db::Database &db, const QString &path);
 // The program folder of such a path: the folder itself, or the folder that
-// holds it when it is a data directory.
+// holds it when it is a data directory; for a server database the current
+// directory (its settings, layouts, report definitions and templates).
 ProgramFolder programFolderOf(const QString &dataPath);
+
+// The server database named by the section [Databaze] of the program folder's
+// settings file (keys host, port, database, user, schema, service); empty when
+// the section names none, and the program works on its data directory.
+tz::db::ServerAddress configuredServer(const ProgramFolder &folder);
+// Opens a server database that holds the program's tables; a database without
+// them is refused with a message that says how to install them.
+void openServerDatabase(tz::db::Database &db, const tz::db::ServerAddress &address);
+// Where the column layouts of the lists are kept: the data directory of an
+// SQLite database, the program folder for a server database (each workstation
+// keeps its own).
+QString layoutFolder(const ProgramFolder &folder, const tz::db::Database &db);
 
 // The one schema step of the program: the table TAVOZZ_X, the company identifier
 // firmy.IDFIR and the version row (1, today), applied once, in one transaction.

@@ -22,6 +22,8 @@
 #endif
 
 #include <QApplication>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 
 int main(int argc, char **argv)
@@ -58,7 +60,33 @@ int main(int argc, char **argv)
     const tz::app::ProgramFolder folder = tz::app::ProgramFolder::current();
     tz::db::Database db;
     try {
-        tz::app::openDataDirectory(db, folder, true);
+        // the settings name a server ([Databaze]) or leave the data directory
+        tz::db::ServerAddress server = tz::app::configuredServer(folder);
+        if (server.isEmpty()) {
+            tz::app::openDataDirectory(db, folder, true);
+        } else {
+            for (;;) {
+                try {
+                    tz::app::openServerDatabase(db, server);
+                    break;
+                } catch (const tz::db::Error &e) {
+                    // no password in the password file: the user types it
+                    if (!tz::db::needsPassword(e))
+                        throw;
+                    splash.hide();
+                    if (!server.password.isEmpty())
+                        tz::gui::showError(nullptr, e.userText());
+                    bool ok = false;
+                    const QString typed = QInputDialog::getText(
+                        nullptr, QStringLiteral("Přihlášení k databázi"),
+                        QStringLiteral("Heslo uživatele %1 k databázi %2:").arg(server.user, server.database),
+                        QLineEdit::Password, QString(), &ok);
+                    if (!ok)
+                        return 1;
+                    server.password = typed;
+                }
+            }
+        }
     } catch (const tz::db::Error &e) {
         splash.hide();
         tz::gui::showError(nullptr, e.userText());
