@@ -298,8 +298,16 @@ TFormSestP::TFormSestP(TSestava &rep, int zoom, QWidget *parent) : QDialog(paren
 
 TFormSestP::~TFormSestP() = default;
 
+void TFormSestP::setEditOffered(bool on)
+{
+    QAction *edit = action(QStringLiteral("AOprava"));
+    edit->setEnabled(on);
+    edit->setVisible(on);
+}
+
 void TFormSestP::setOpenedFromDesigner(bool on)
 {
+    m_fromDesigner = on;
     QAction *edit = action(QStringLiteral("AOprava"));
     edit->setEnabled(on);
     edit->setVisible(on);
@@ -345,7 +353,7 @@ QSize TFormSestP::sheetSize() const { return m_view->sheet(); }
 void TFormSestP::reject()
 {
     QAction *edit = action(QStringLiteral("AOprava"));
-    if (edit->isEnabled())
+    if (m_fromDesigner && edit->isEnabled())
         edit->trigger();
     else
         action(QStringLiteral("AZavrit"))->trigger();

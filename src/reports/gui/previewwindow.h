@@ -47,6 +47,9 @@ public:
     void goToPage(int page);
     // "Oprava předlohy..." is offered only when the preview was opened from the designer.
     void setOpenedFromDesigner(bool on);
+    // "Oprava předlohy..." in a preview of the program: the designer opens on
+    // the report's definition after the preview closes (editRequested()).
+    void setEditOffered(bool on);
     bool editRequested() const { return m_editRequested; }
 
     // Writes the shown pages (or the current one) in an export format; shows
@@ -86,6 +89,7 @@ private:
     int m_first = 1, m_last = 1, m_page = 1;
     int m_zoom = 100;
     bool m_editRequested = false;
+    bool m_fromDesigner = false;
     QScrollArea *m_scroll = nullptr;
     PageView *m_view = nullptr;
     QLabel *m_currentLabel = nullptr;

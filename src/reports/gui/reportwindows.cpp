@@ -39,9 +39,13 @@ void installReportWindows()
     setProgressHandler([](int record) { return ProgressWindow::instance().composing(record); });
     setProgressEndHandler([] { ProgressWindow::instance().finish(); });
     OutputBackend b;
+    b.edit = outputBackend().edit;   // the designer, when it is installed
     b.preview = [](TSestava &rep) {
         TFormSestP w(rep, 100, QApplication::activeWindow());
+        w.setEditOffered(bool(outputBackend().edit));
         w.exec();
+        if (w.editRequested())
+            rep.requestEditAfterPreview();
         return seOK;
     };
     b.printerAvailable = [] { return !installedPrinters().isEmpty(); };

@@ -1,0 +1,110 @@
+#pragma once
+// Dialogs of the report designer: the waiting window, the expression editor
+// "Tvorba výrazu pro výpočet funkce" with its check, the user function
+// "Nastavení parametrů funkce" and the report settings "Nastavení parametrů
+// sestavy".
+#include "reportmodel.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QSpinBox;
+class QTableWidget;
+class QTabWidget;
+
+namespace tz::rep::design {
+
+// "Čekejte prosím," / "připravuji editační modul..." while the designer is prepared.
+class WaitWindow : public QDialog {
+    Q_OBJECT
+public:
+    explicit WaitWindow(QWidget *parent = nullptr);
+    // Shows the window and lets it paint.
+    void showNow();
+};
+
+// The result of "Kontrola": the message and the caption, and the 0-based
+// position of the error (-1 when the expression is sound).
+struct ExpressionCheck {
+    bool ok = true;
+    QString caption;
+    QString message;
+    int position = -1;
+};
+ExpressionCheck checkExpression(const QString &expression, const TSestavaTyp &context);
+
+class ExpressionEditor : public QDialog {
+    Q_OBJECT
+public:
+    ExpressionEditor(const TSestavaTyp &context, const QString &expression, QWidget *parent = nullptr);
+    QString expression() const;
+    void setExpression(const QString &text);
+    // "Kontrola": shows the message and puts the cursor at the error.
+    ExpressionCheck check();
+    int cursorPosition() const;
+    // Inserts text at the cursor (what a double click in a list does).
+    void insertText(const QString &text);
+    QTabWidget *lists() const { return m_tabs; }
+
+private:
+    const TSestavaTyp &m_context;
+    QPlainTextEdit *m_edit = nullptr;
+    QTabWidget *m_tabs = nullptr;
+    QLabel *m_result = nullptr;   // the last check's message
+};
+
+class FunctionDialog : public QDialog {
+    Q_OBJECT
+public:
+    FunctionDialog(const TSestavaTyp &context, const TRadekFunkce &f, QWidget *parent = nullptr);
+    TRadekFunkce function() const;
+    QLineEdit *expressionEdit() const { return m_expression; }
+
+private:
+    void typeChanged();
+    const TSestavaTyp &m_context;
+    TRadekFunkce m_f;
+    QLineEdit *m_name = nullptr, *m_description = nullptr, *m_expression = nullptr, *m_initial = nullptr;
+    QComboBox *m_type = nullptr, *m_reset = nullptr, *m_processing = nullptr, *m_format = nullptr;
+    QSpinBox *m_width = nullptr, *m_decimals = nullptr;
+    QWidget *m_numeric = nullptr;
+};
+
+// Report settings over a copy of the definition; definition() gives the result.
+class ReportSettingsDialog : public QDialog {
+    Q_OBJECT
+public:
+    ReportSettingsDialog(const TSestavaTyp &report, bool isDetail, QWidget *parent = nullptr);
+    ReportDefinition definition() const;
+    QTabWidget *tabs() const { return m_tabs; }
+
+private:
+    void loadGroup(int row);
+    void storeGroup(int row);
+    void fillGroups();
+    ReportDefinition m_def;
+    const TSestavaTyp &m_report;
+    QTabWidget *m_tabs = nullptr;
+    QLineEdit *m_description = nullptr;
+    QComboBox *m_orientation = nullptr;
+    QCheckBox *m_orientationChange = nullptr;
+    QSpinBox *m_paperW = nullptr, *m_paperH = nullptr, *m_margins[4] = {}, *m_columns = nullptr, *m_gap = nullptr;
+    QComboBox *m_rasterType = nullptr, *m_pitch = nullptr, *m_spacing = nullptr, *m_units = nullptr;
+    QSpinBox *m_rasterX = nullptr, *m_rasterY = nullptr;
+    QCheckBox *m_showRaster = nullptr, *m_snap = nullptr;
+    QCheckBox *m_visible[5] = {};
+    QSpinBox *m_height[5] = {};
+    QCheckBox *m_options[8] = {};
+    QListWidget *m_groups = nullptr;
+    QLineEdit *m_groupExpr = nullptr;
+    QCheckBox *m_groupStartVisible = nullptr, *m_groupEndVisible = nullptr, *m_groupNewPage = nullptr;
+    QSpinBox *m_groupStartHeight = nullptr, *m_groupEndHeight = nullptr;
+    int m_groupRow = -1;
+};
+
+} // namespace tz::rep::design
