@@ -342,8 +342,23 @@ void Composer::outputElement(const TOddilSestavy &s, int index, int page, int to
         if (o.picture.isNull())
             return;
     } else if (e.kind == ekBarcode) {
-        bool ok = true;
-        o.el.value = TCalcType::fromText(elementText(e, &ok));
+        const EvalResult ev = evaluate(e.name, &r);
+        const QString content = ev.ok() ? ev.value.text : QString();
+        o.el.value = TCalcType::fromText(content);
+        const BarcodeResult b = layoutBarcode(e, content, QSizeF(e.width, height));
+        if (!b.shape || !ev.ok()) {
+            // a code the type cannot hold is not drawn at all, never wrongly
+            const QString where = QStringLiteral("Čárový kód (%1, prvek %2) na straně %3").arg(s.name()).arg(index + 1).arg(page + 1);
+            const QString m = !ev.ok() ? QStringLiteral("%1: výraz obsahu \"%2\" nelze vyhodnotit (%3).").arg(where, e.name, exprCheckMessage(ev))
+                            : b.error.isEmpty() ? QString()
+                                                : QStringLiteral("%1 s obsahem \"%2\" nelze vytisknout: %3.").arg(where, content, b.error);
+            if (!m.isEmpty()) {
+                if (!c.store->messages.contains(m))
+                    c.store->messages << m;
+            }
+            return;
+        }
+        o.barcode = b.shape;
     } else if (e.kind == ekPaintBox) {
         return;   // nothing draws into drawing surfaces in this program
     }
@@ -735,7 +750,7 @@ TSestError Composer::runMaster()
     ReportDataSource *src = r.dataSource;
     if (src && src->isOpen() && !r.tiskJedenZaznam)
         src->first();
-    c.store->pages.clear();
+    c.store->clear();
     c.store->pages.emplace_back();
     c.page = 0;
     c.y = 0;

@@ -22,6 +22,7 @@
 //   layoutFormatted() the same for formatted text (an RTF memo, rtftext.h):
 //                   each line carries its runs, every run measured and drawn
 //                   in its own font.
+#include "barcode.h"
 #include "reportmodel.h"
 #include "rtftext.h"
 
@@ -29,7 +30,9 @@
 #include <QImage>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
+#include <memory>
 #include <vector>
 
 namespace tz::rep {
@@ -77,6 +80,7 @@ struct OutputElement {
     std::vector<TextLine> lines;
     QImage picture;
     QString pictureFile;
+    std::shared_ptr<const BarcodeShape> barcode;   // barcode elements
     int number = 0;           // 1-based running number on its page
     bool isText() const { return isTextLikeKind(el.kind) && picture.isNull() && pictureFile.isEmpty(); }
 };
@@ -99,6 +103,9 @@ struct PageStore {
     CharGrid grid;
     Background background;
     bool printBackground = false;
+    // What the run could not print as defined (a barcode content its type
+    // cannot hold), one Czech line each.
+    QStringList messages;
     int paperWidth() const;   // for the orientation
     int paperHeight() const;
     int printableWidth() const { return paperWidth() - pageSetup.marginLeft - pageSetup.marginRight; }
@@ -106,7 +113,11 @@ struct PageStore {
     int pageCount() const { return int(pages.size()); }
     // The range limited to 1 .. page count (first > last when nothing is left).
     PageRange clamp(PageRange r) const;
-    void clear() { pages.clear(); }
+    void clear()
+    {
+        pages.clear();
+        messages.clear();
+    }
 };
 
 } // namespace tz::rep

@@ -214,17 +214,10 @@ void renderPage(QPainter &p, const PageStore &store, int pageIndex, bool drawBac
                 p.drawEllipse(rr);
             break;
         }
-        case ekBarcode: {
-            // the content in a frame (the symbologies are not drawn)
-            p.setPen(QPen(Qt::black, 1));
-            p.setBrush(Qt::NoBrush);
-            p.drawRect(QRectF(b));
-            QFont f(QStringLiteral("Courier New"));
-            f.setPointSizeF(8 * fontScale);
-            p.setFont(f);
-            p.drawText(QRectF(b), Qt::AlignCenter, e.value.text);
+        case ekBarcode:
+            if (o.barcode)
+                drawBarcode(p, QRectF(b), *o.barcode, fontScale);
             break;
-        }
         default:
             if (isTextLikeKind(e.kind)) {
                 drawText(p, o, fontScale);

@@ -82,8 +82,11 @@ void summarize(const TSestavaTyp &rep, const QString &indent, QTextStream &out, 
             const TSiReportElement &e = s.elements[i];
             const QString where = QStringLiteral("%1%2, prvek %3").arg(prefix, s.tag()).arg(i + 1);
             checkExpression(d, where + QStringLiteral(" (podmínka)"), e.condition, problems);
-            if (e.kind == ekBarcode)
+            if (e.kind == ekBarcode) {
+                out << indent << "    prvek " << (i + 1) << ": čárový kód " << e.barcodeTypeName() << ", obsah " << e.name
+                    << "\n";
                 checkExpression(d, where + QStringLiteral(" (obsah kódu)"), e.name, problems);
+            }
             if (e.kind == ekDetail && e.reference >= rep.details().size())
                 problems << QStringLiteral("%1: detail číslo %2 není připojen").arg(where).arg(e.reference);
         }

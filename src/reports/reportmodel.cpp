@@ -14,11 +14,13 @@ constexpr qint32 kBasicColours[16] = {0x000000, 0x000080, 0x008000, 0x008080, 0x
                                       0x808000, 0x808080, 0xC0C0C0, 0x0000FF, 0x00FF00, 0x00FFFF,
                                       0xFF0000, 0xFF00FF, 0xFFFF00, 0xFFFFFF};
 
-const char *const kBarcodeNames[21] = {
+// The 21 types of the definition format, then the two-dimensional codes this
+// program adds (readers that do not know them show "EAN 13").
+const char *const kBarcodeNames[kBarcodeTypeCount] = {
     "2/5 interleaved", "2/5 industrial", "2/5 matrix", "Code 39",   "Code 39 Full", "Code 128A",
     "Code 128B",       "Code 128C",      "Code 93",    "Code 93 Full", "MSI",       "PostNet",
     "Codebar",         "EAN 8",          "EAN 13",     "UPC-A",     "UPC-E0",       "UPC-E1",
-    "UPC Supp2",       "UPC Supp5",      "EAN 8/13"};
+    "UPC Supp2",       "UPC Supp5",      "EAN 8/13",   "QR Code",   "Data Matrix"};
 } // namespace
 
 QString elementKindName(int kind)
@@ -110,8 +112,12 @@ void TSiReportElement::effectiveFont(const std::function<bool(const QString &)> 
 
 QString TSiReportElement::barcodeTypeName() const
 {
-    const int t = penStyle;
-    return QLatin1String((t >= 0 && t < 21) ? kBarcodeNames[t] : "EAN 13");
+    return barcodeTypeNameOf(penStyle);
+}
+
+QString barcodeTypeNameOf(int type)
+{
+    return QLatin1String((type >= 0 && type < kBarcodeTypeCount) ? kBarcodeNames[type] : "EAN 13");
 }
 
 QString sectionTag(int kind)
@@ -660,14 +666,14 @@ std::optional<QString> TSestavaTyp::systemValueText(int index, const QString &fo
 
 void TSestavaTyp::prepareFunctions()
 {
+    // a run starts: the names of its fields and functions are read anew
+    forgetParsedExpressions();
     for (TRadekFunkce &f : def.functions) {
         f.skipNulls = allowNullValues;
         f.resetPending = true;
     }
 }
 
-    // a run starts: the names of its fields and functions are read anew
-    forgetParsedExpressions();
 void TSestavaTyp::requestFunctionReset(int code)
 {
     for (TRadekFunkce &f : def.functions)

@@ -86,6 +86,12 @@ int basicColourIndex(qint32 colour);
 QColor toQColor(qint32 colour);
 constexpr qint32 kWhite = 0x00FFFFFF;
 
+// Barcode types: the 21 of the definition format (0 "2/5 interleaved" ..
+// 20 "EAN 8/13"), then QR Code and Data Matrix.
+enum BarcodeTypes { kBarcodeEan13 = 14, kBarcodeQr = 21, kBarcodeDataMatrix = 22, kBarcodeTypeCount = 23 };
+// The type's name; "EAN 13" for a number outside the list.
+QString barcodeTypeNameOf(int type);
+
 enum Alignment { alLeft = 0, alRight = 1, alCenter = 2, alJustify = 3 };
 
 struct TSiReportElement {
@@ -163,7 +169,8 @@ struct TSiReportElement {
     bool keepAspect() const { return flags & 32; }
     bool allowChange() const { return flags & 64; }
     // Barcodes.
-    int barcodeType() const { return penStyle; }
+    // The type drawn: a number outside the list counts as EAN 13.
+    int barcodeType() const { return (penStyle >= 0 && penStyle < kBarcodeTypeCount) ? penStyle : kBarcodeEan13; }
     QString barcodeTypeName() const;
     int barWidthCode() const { return (penWidth >= 4 && penWidth <= 16) ? penWidth : 8; }
     bool checkDigit() const { return flags & 16; }
@@ -421,6 +428,7 @@ public:
     std::optional<TCalcType> parameterValue(int index) const override;
     std::optional<TCalcType> functionValue(int index) const override;
     std::optional<TCalcType> systemValue(int index) const override;
+    qint64 namesVersion() const override { return qint64(fieldNames.size()) << 32 | qint64(def.functions.size()); }
 
     // System value n as printed by a system-value element with the given
     // format text; nullopt when it cannot be produced ("????").
@@ -428,7 +436,6 @@ public:
 
     // User functions at run time.
     void prepareFunctions();                 // skip-nulls from allowNullValues, reset all
-    qint64 namesVersion() const override { return qint64(fieldNames.size()) << 32 | qint64(def.functions.size()); }
     void requestFunctionReset(int code);     // -1 all, 1 page, 2 + k group k
     void evaluateFunctions();                // every function, in list order
 

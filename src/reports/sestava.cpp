@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <utility>
 
 namespace tz::rep {
 
@@ -297,6 +298,13 @@ TSestError TSestava::run(bool noPaging)
                 if (auto *d = dynamic_cast<TSestavaD *>(dt))
                     d->definitionFolder = definitionFolder;
             e = compose(noPaging);
+            if (!pages.messages.isEmpty()) {
+                // what was left out is told once per run
+                QStringList shown = pages.messages.mid(0, 10);
+                if (pages.messages.size() > shown.size())
+                    shown << QStringLiteral("… a další (%1).").arg(pages.messages.size() - shown.size());
+                showMessage(MessageKind::Warning, QStringLiteral("Varování"), shown.join(u'\n'));
+            }
         }
     } catch (const std::exception &ex) {
         showMessage(MessageKind::Error, QStringLiteral("Chyba"), QString::fromLocal8Bit(ex.what()));
@@ -334,6 +342,49 @@ TSestError TSestava::Preview()
     }
     if (AfterPreview)
         AfterPreview();
+    if (std::exchange(m_editAfterPreview, false))
+        return Edit();
+    return finish(e);
+}
+
+TSestError TSestava::Edit()
+{
+    if (engineBusy())
+        return finish(seBusy);
+    if (!backend().edit) {
+        showMessage(MessageKind::Error, QStringLiteral("Chyba"),
+                    QStringLiteral("Oprava předlohy není v tomto programu k dispozici."));
+        return finish(seJina);
+    }
+    if (BeforeEdit)
+        BeforeEdit();
+    TSestError e = seOK;
+    m_openedByEngine.clear();
+    if (dataSource) {
+        bool ready = prepareSource(*this);
+        for (TSestavaTyp *dt : details()) {
+            auto *d = dynamic_cast<TSestavaD *>(dt);
+            if (ready && d && d->dataSource)
+                ready = prepareSource(*d);
+        }
+        if (ready)
+            collectFields();
+        else
+            e = seJina;
+    }
+    if (e == seOK && !IsStored && DefinitionFileName().isEmpty()) {
+        showMessage(MessageKind::Error, QStringLiteral("Chyba"),
+                    QStringLiteral("Není definována cesta a název souboru s předlohou."));
+        e = seJina;
+    }
+    // previews from the designer keep their own list of what they opened
+    const std::vector<ReportDataSource *> opened = std::exchange(m_openedByEngine, {});
+    if (e == seOK)
+        e = backend().edit(*this);
+    for (ReportDataSource *s : opened)
+        s->close();
+    if (AfterEdit)
+        AfterEdit();
     return finish(e);
 }
 

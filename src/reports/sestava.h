@@ -130,6 +130,9 @@ struct OutputBackend {
     std::function<bool()> printerAvailable;
     std::function<TSestError(TSestava &, const PrintRequest &)> print;
     std::function<QStringList()> printerNames;   // the installed printers, in the system's order
+    // The designer "Oprava předlohy tiskové sestavy" on the report's definition
+    // (the designer library installs it); returns what Edit() returns.
+    std::function<TSestError(TSestava &)> edit;
 };
 void setOutputBackend(const OutputBackend &backend);
 const OutputBackend &outputBackend();
@@ -153,6 +156,7 @@ public:
 
     // Events.
     std::function<void()> BeforePreview, AfterPreview, BeforePrint, AfterPrint, BeforePrintPreview, AfterPrintPreview;
+    std::function<void()> BeforeEdit, AfterEdit;
     std::function<bool(TSestError)> OnError;
     std::function<void(int page)> OnPreviewCustomEvent;   // shows the preview's own button when set
     QString previewCustomHint;
@@ -163,6 +167,14 @@ public:
     // composition; the source returns to its row afterwards.
     TSestError run(bool noPaging = false);
     TSestError Preview();
+    // Opens the designer on the definition: the preparation check and the
+    // fields of the source first; seOK when it was closed with the changes
+    // saved, sePreruseno when they were dropped, seUkladaniPredlohy when the
+    // last save failed.
+    TSestError Edit();
+    // Asked by the preview window's "Oprava předlohy...": the designer opens
+    // when the preview has closed.
+    void requestEditAfterPreview() { m_editAfterPreview = true; }
     TSestError Print();
     // Prints on the printer of that position (0-based) in the installed
     // printers; the default printer stays the default.
@@ -184,6 +196,7 @@ private:
     QString m_reportName;
     QString m_reportDir = QStringLiteral("./");
     bool m_reportDirIgnore = true;
+    bool m_editAfterPreview = false;
 };
 
 } // namespace tz::rep

@@ -9,6 +9,8 @@
 #include "exchange.h"
 #include "listtools.h"
 #include "masscli.h"
+#include "rowscli.h"
+#include "serveraddress.h"
 #include "trainingcli.h"
 #include "mainstate.h"
 #include "db.h"
@@ -19,6 +21,7 @@
 
 #ifdef TAVOZZ_HAVE_REPORTS
 #include "cardcli.h"
+#include "codecli.h"
 #include "protocolcli.h"
 #include "reportcli.h"
 #include "reportrun.h"
@@ -53,7 +56,8 @@ QTextStream &err()
 int usage()
 {
     err() << "Použití:\n"
-             "  tavozz-cli init DATADIR [--demo]      vytvoří nový datový adresář\n"
+             "  tavozz-cli init DATADIR|URL [--demo]  vytvoří nový datový adresář, nebo tabulky v prázdné databázi\n"
+             "                                        na serveru (URL: postgresql://uživatel@server:port/databáze)\n"
              "  tavozz-cli sql DIR \"příkaz\"            provede příkaz SQL a vypíše výsledek\n"
              "  tavozz-cli plan DIR REGISTR DATUM [--firma N]\n"
              "                                        plánovací seznam registru ke dni\n"
@@ -78,9 +82,14 @@ int usage()
     err() << app::kTrainingUsage;
     err() << app::kAttachUsage;
     err() << app::kArchiveUsage;
+    err() << app::kRowsUsage;
+    err() << "  (DIR: datový adresář, složka programu nebo postgresql://uživatel@server:port/databáze[?schema=jméno];\n"
+             "   heslo ze souboru ~/.pgpass nebo proměnné PGPASSWORD)\n";
 #ifdef TAVOZZ_HAVE_REPORTS
     err() << "  tavozz-cli " << app::kReportRunUsage;
     err() << "  tavozz-cli " << app::kCardUsage;
+    err() << "  tavozz-cli " << app::kFindCodeUsage;
+    err() << "  tavozz-cli " << app::kLabelsUsage;
     err() << "  tavozz-cli " << app::kProtocolsUsage;
     err() << "  tavozz-cli " << app::kProtocolUsage;
 #endif
@@ -98,6 +107,21 @@ int cmdInit(const QStringList &args)
     a.expectPositional(1, 1, {"DATADIR"});
     const QString dir = a.positional(0);
     const bool demo = a.has(QStringLiteral("--demo"));
+    if (db::isServerUrl(dir)) {
+        // a server database: only an empty one gets the tables
+        const db::ServerAddress server = db::parseServerUrl(dir);
+        db::Database d;
+        db::openServer(d, server);
+        if (!d.tableNames().isEmpty()) {
+            err() << "Databáze " << server.url() << " již obsahuje tabulky; nic se nemění.\n";
+            return 1;
+        }
+        db::installSchema(d);
+        if (demo)
+            db::loadDemoData(d);
+        out() << "Založena databáze " << server.url() << (demo ? " s ukázkovými daty" : "") << "\n";
+        return 0;
+    }
     if (QFileInfo::exists(QDir(dir).filePath(QString::fromLatin1(db::Database::FileName)))) {
         err() << "Datový adresář " << QDir(dir).absolutePath() << " již obsahuje data; nic se nemění.\n";
         return 1;
@@ -372,7 +396,8 @@ int main(int argc, char **argv)
     // Composing a report measures text with fonts, which needs the graphics
     // layer (without any window).
     const bool graphic = (argc > 2 && qstrcmp(argv[1], "report") == 0 && qstrcmp(argv[2], "run") == 0)
-        || (argc > 1 && (qstrcmp(argv[1], "card") == 0 || qstrcmp(argv[1], "protocols") == 0 || qstrcmp(argv[1], "protocol") == 0));
+        || (argc > 1 && (qstrcmp(argv[1], "card") == 0 || qstrcmp(argv[1], "protocols") == 0 || qstrcmp(argv[1], "protocol") == 0
+                          || qstrcmp(argv[1], "labels") == 0));
     if (graphic && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     std::unique_ptr<QCoreApplication> application(graphic ? new QGuiApplication(argc, argv) : new QCoreApplication(argc, argv));
@@ -409,6 +434,10 @@ int main(int argc, char **argv)
             rc = app::trainingCli(args, out(), err());
         else if (cmd == QLatin1String("attach"))
             rc = app::attachCli(args, out(), err());
+        else if (cmd == QLatin1String("accessory"))
+            rc = app::accessoryCli(args, out(), err());
+        else if (cmd == QLatin1String("codelist"))
+            rc = app::codelistCli(args, out(), err());
         else if (cmd == QLatin1String("archive"))
             rc = app::archiveCli(args, out(), err());
         else if (cmd == QLatin1String("restore"))
@@ -416,6 +445,10 @@ int main(int argc, char **argv)
 #ifdef TAVOZZ_HAVE_REPORTS
         else if (cmd == QLatin1String("report"))
             rc = cmdReport(args);
+        else if (cmd == QLatin1String("find-code"))
+            rc = app::findCodeCli(args, out(), err());
+        else if (cmd == QLatin1String("labels"))
+            rc = app::labelsCli(args, out(), err());
         else if (cmd == QLatin1String("card"))
             rc = app::cardCli(args, out(), err());
         else if (cmd == QLatin1String("protocols"))

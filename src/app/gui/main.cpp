@@ -7,6 +7,9 @@
 #ifdef TZ_HAVE_REPORTS
 #include "reportwindows.h"
 #endif
+#ifdef TZ_HAVE_DESIGNER
+#include "designer.h"
+#endif
 #ifdef TZ_HAVE_ACCESSORY_CARDS
 #include "accessorycard.h"
 #endif
@@ -38,6 +41,9 @@ int main(int argc, char **argv)
         qWarning("Czech translations of Qt not found in %s", qPrintable(translations));
 #ifdef TZ_HAVE_REPORTS
     tz::rep::gui::installReportWindows();
+#endif
+#ifdef TZ_HAVE_DESIGNER
+    tz::rep::design::installReportDesigner();   // "Oprava předlohy..." of every report
 #endif
 
 #ifdef TZ_HAVE_ACCESSORY_CARDS

@@ -47,6 +47,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -155,6 +156,9 @@ TF_Main::TF_Main(const tz::app::ProgramFolder &folder, tz::db::TDM &dm, QWidget 
     m_count = new QLabel(QStringLiteral("Počet záznamů: 0"));
     m_count->setObjectName(QStringLiteral("StatusCount"));
     statusBar()->addWidget(m_count);
+    auto *database = new QLabel(QStringLiteral("Databáze: ") + m_dm.db()->description());
+    database->setObjectName(QStringLiteral("StatusDatabase"));
+    statusBar()->addPermanentWidget(database);
 
     m_state.setRegister(m_settings.registerName);
     const int tag = MainState::registerTag(m_settings.registerName);
@@ -241,6 +245,14 @@ void TF_Main::buildMenus()
     sort->setObjectName(QStringLiteral("MITridit"));
     QAction *overview = fn->addAction(QStringLiteral("Tisk přehledu"), this, &TF_Main::TiskPrehleduClick);
     overview->setObjectName(QStringLiteral("MITiskPrehledu"));
+    // rows stored meanwhile by other workstations
+    QAction *reread = fn->addAction(QStringLiteral("Obnovit"), this, [this] {
+        if (m_dm.Extend_B.isOpen())
+            m_dm.Extend_B.refresh();
+        RefreshList(true);
+    });
+    reread->setShortcut(QKeySequence(Qt::Key_F5));
+    reread->setObjectName(QStringLiteral("MIObnovit"));
     m_historyAction = fn->addAction(QStringLiteral("Historie Revizí"));
     m_historyAction->setObjectName(QStringLiteral("MIHistorie"));
 #ifdef TZ_HAVE_ACCESSORY_WINDOWS
@@ -356,6 +368,25 @@ void TF_Main::buildToolStrip()
         m_kindButtons[i] = b;
         connect(b, &QToolButton::clicked, this, [this, i] { SBDruhClick(i); });
     }
+#ifdef TZ_HAVE_REPORTS
+    // a scanner types the code of a label or card and ends it with Enter
+    auto *spacer = new QWidget;
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    bar->addWidget(spacer);
+    bar->addWidget(new QLabel(QStringLiteral("Kód: ")));
+    auto *code = new QLineEdit;
+    code->setObjectName(QStringLiteral("HledatKod"));
+    code->setPlaceholderText(QStringLiteral("načtěte kód štítku"));
+    code->setToolTip(QStringLiteral("Evidenční číslo nebo kód ze štítku či evidenční karty; Enter otevře kartu položky"));
+    code->setClearButtonEnabled(true);
+    code->setMinimumWidth(200);
+    bar->addWidget(code);
+    connect(code, &QLineEdit::returnPressed, this, [this, code] {
+        const QString text = code->text();
+        code->clear();
+        HledatKodClick(text);
+    });
+#endif
 }
 
 QWidget *TF_Main::buildEvidencePage()
@@ -393,6 +424,12 @@ QWidget *TF_Main::buildEvidencePage()
 #else
     Q_UNUSED(karta);
     Q_UNUSED(karty);
+#endif
+#ifdef TZ_HAVE_REPORTS
+    auto *stitky = add(makeCommand(QStringLiteral("Tisk štítků"), QStringLiteral("TiskStitku"),
+                                   QStringLiteral("Štítky s QR kódem pro zobrazené položky")));
+    stitky->setProperty("ready", true);
+    connect(stitky, &QPushButton::clicked, this, &TF_Main::TiskStitkuClick);
 #endif
     cmds->addStretch();
     lay->addLayout(cmds);
@@ -761,7 +798,7 @@ void TF_Main::saveLayout(bool tellProblems)
     const QVector<tz::app::ColumnLayout> layout =
         tz::app::currentLayout(*list, shownColumnOrder(), m_userWidths.value(list->name()));
     QString error;
-    if (!tz::app::saveLayout(m_folder.dataDir(), list->name(), layout, &error) && tellProblems)
+    if (!tz::app::saveLayout(tz::app::layoutFolder(m_folder, *m_dm.db()), list->name(), layout, &error) && tellProblems)
         warn(this, error);
     else
         m_layoutChanged = false;
@@ -776,7 +813,7 @@ void TF_Main::bindEvidence()
         if (m_pendingLayouts.contains(list->name()))
             layout = m_pendingLayouts.value(list->name());
         else
-            layout = tz::app::loadLayout(m_folder.dataDir(), list->name(), &error);
+            layout = tz::app::loadLayout(tz::app::layoutFolder(m_folder, *m_dm.db()), list->name(), &error);
         if (layout) {
             tz::app::applyLayout(*list, *layout);
             QHash<QString, int> &widths = m_userWidths[list->name()];
@@ -1023,6 +1060,12 @@ void TF_Main::updateCommands()
     auto ready = [this](const char *n) { return m_commands.value(QString::fromLatin1(n))->property("ready").toBool(); };
     m_commands.value(QStringLiteral("TiskKarty"))->setVisible(m_state.cardPrintVisible() && ready("TiskKarty"));
     m_commands.value(QStringLiteral("TiskKaret"))->setVisible(m_state.cardPrintVisible() && ready("TiskKaret"));
+    if (QPushButton *labels = m_commands.value(QStringLiteral("TiskStitku"))) {
+        // labels are printed for accessories and equipment
+        const int tag = MainState::registerTag(m_state.registerName());
+        labels->setVisible(tag == 1 || tag == 2);
+        labels->setEnabled(rows);
+    }
     m_commands.value(QStringLiteral("HromadneRevize"))->setVisible(m_state.massInspectionVisible() && ready("HromadneRevize"));
     m_commands.value(QStringLiteral("Skoleni"))->setVisible(m_state.trainingVisible() && ready("Skoleni"));
     m_historyAction->setVisible(m_historyAction->property("ready").toBool()
@@ -1136,6 +1179,8 @@ void TF_Main::DBGrid1DblClick()
         RefreshList();
         return;
     }
+    if (t->changedMeanwhile)
+        inform(this, QStringLiteral("Záznam mezitím změnila jiná stanice; otevírá se jeho uložený stav."));
     if (t->reg == tz::db::Register::Constructions || t->reg == tz::db::Register::FallProtection) {
         try {
             t->editSet->edit();

@@ -68,6 +68,10 @@ public:
     void HledatClick();
     void HledatDalsiClick();
     void ZmenitNazvyPoliClick();   // "Změnit názvy polí" of the planning grid
+    // "Tisk štítků": the labels of the shown accessories or equipment; and the
+    // search box that takes a scanned code and opens the item's card.
+    void TiskStitkuClick();
+    void HledatKodClick(const QString &code);
 
     // Widgets, for the tests.
     QToolButton *registerButton(int tag) const;

@@ -181,6 +181,16 @@ QString elementHtml(const OutputElement &o, const QString &picturePath, const QS
 {
     const TSiReportElement &e = o.el;
     const QRect &b = o.box;
+    if (e.kind == ekBarcode) {
+        if (!o.barcode)
+            return {};
+        // drawn at 300 dpi in black and white, shown at the box's size
+        barcodeImage(*o.barcode, QSizeF(b.size()), 300).convertToFormat(QImage::Format_Mono, Qt::ThresholdDither).save(picturePath, "BMP");
+        return QString::asprintf("<DIV STYLE=\"font: 0pt; position: absolute; top: %dpx; left: %dpx; width: %dpx; height: %dpx;\">",
+                                 b.top(), b.left(), b.width(), b.height())
+            + QLatin1String("<IMG SRC=\"") + escape(pictureRef)
+            + QString::asprintf("\" ALT=\"\" WIDTH=\"%d\" HEIGHT=\"%d\"></DIV>\n", b.width(), b.height());
+    }
     if (!o.picture.isNull()) {
         o.picture.scaled(std::max(1, b.width()), std::max(1, b.height()), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
             .save(picturePath, "BMP");
@@ -189,11 +199,11 @@ QString elementHtml(const OutputElement &o, const QString &picturePath, const QS
             + (isTextLikeKind(e.kind) ? borders(e) : QString()) + QLatin1String(kDq) + QLatin1String("><IMG SRC=\"")
             + escape(pictureRef) + QLatin1String("\" ALT=\"\"></DIV>\n");
     }
-    if (isTextLikeKind(e.kind) || e.kind == ekBarcode) {
-        if (e.kind == ekBarcode || o.lines.size() <= 1) {
-            if (e.kind != ekBarcode && !o.lines.empty() && !o.lines[0].runs.empty())
+    if (isTextLikeKind(e.kind)) {
+        if (o.lines.size() <= 1) {
+            if (!o.lines.empty() && !o.lines[0].runs.empty())
                 return textDiv(o, b.top(), b.height(), runsHtml(o, o.lines[0], false), true, false);
-            const QString text = e.kind == ekBarcode ? e.value.text : (o.lines.empty() ? QString() : o.lines[0].text);
+            const QString text = o.lines.empty() ? QString() : o.lines[0].text;
             return textDiv(o, b.top(), b.height(), escape(text), true);
         }
         QString s;

@@ -66,7 +66,7 @@ public:
     {
         for (int p = r.first; p <= r.last; ++p)
             for (const OutputElement &o : s.pages[size_t(p - 1)].elements) {
-                if (o.isText() || o.el.kind == ekBarcode) {
+                if (o.isText()) {
                     fonts.insert(fontKey(o.el));
                     colours.insert(rgbKey(o.el.fontColour));
                     for (const TextLine &l : o.lines)
@@ -216,19 +216,24 @@ private:
         const TSiReportElement &e = o.el;
         const QRect &b = o.box;
         const int l = b.left(), t = b.top(), r = b.left() + b.width(), bt = b.top() + b.height();
-        if (!o.picture.isNull()) {
+        // a barcode is a picture drawn at 300 dpi in black and white
+        const QImage picture = e.kind == ekBarcode
+            ? (o.barcode ? barcodeImage(*o.barcode, QSizeF(b.size()), 300).convertToFormat(QImage::Format_Mono, Qt::ThresholdDither)
+                         : QImage())
+            : o.picture;
+        if (e.kind == ekBarcode && picture.isNull())
+            return {};
+        if (!picture.isNull()) {
             QByteArray png;
             QBuffer buf(&png);
             buf.open(QIODevice::WriteOnly);
-            o.picture.save(&buf, "PNG");
+            picture.save(&buf, "PNG");
             return frame(e, t, l, b.width(), b.height(), false) + "{\\pict\\pngblip\\picw"
-                + QByteArray::number(o.picture.width()) + "\\pich" + QByteArray::number(o.picture.height()) + "\\picwgoal"
+                + QByteArray::number(picture.width()) + "\\pich" + QByteArray::number(picture.height()) + "\\picwgoal"
                 + QByteArray::number(tw(b.width())) + "\\pichgoal" + QByteArray::number(tw(b.height())) + " " + png.toHex()
                 + "}";
         }
-        if (o.isText() || e.kind == ekBarcode) {
-            if (e.kind == ekBarcode)
-                return textLine(o, nullptr, e.value.text, t, b.height());
+        if (o.isText()) {
             QByteArray s;
             double y = t;
             for (const TextLine &line : o.lines) {

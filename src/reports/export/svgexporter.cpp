@@ -3,6 +3,7 @@
 #include "exporter.h"
 
 #include <QBuffer>
+#include <QTransform>
 
 namespace tz::rep {
 
@@ -61,6 +62,36 @@ QString frameLines(const OutputElement &o)
     return s;
 }
 
+// A barcode as filled rectangles (merged along each row) and its printed text.
+QString barcodeSvg(const OutputElement &o)
+{
+    if (!o.barcode)
+        return {};
+    const BarcodeShape &bc = *o.barcode;
+    const QRectF box(o.box);
+    QString s;
+    if (bc.fill)
+        s += QStringLiteral("<rect x=\"%1\" y=\"%2\" width=\"%3\" height=\"%4\" fill=\"%5\"/>\n")
+                 .arg(box.left()).arg(box.top()).arg(box.width()).arg(box.height()).arg(colour(bc.background));
+    const QTransform t = bc.toBox(box);
+    s += QStringLiteral("<g transform=\"matrix(%1 %2 %3 %4 %5 %6)\" fill=\"%7\" shape-rendering=\"crispEdges\">\n")
+             .arg(t.m11(), 0, 'f', 6).arg(t.m12(), 0, 'f', 6).arg(t.m21(), 0, 'f', 6).arg(t.m22(), 0, 'f', 6)
+             .arg(t.dx(), 0, 'f', 4).arg(t.dy(), 0, 'f', 4).arg(colour(bc.colour));
+    QString path;
+    for (const QRectF &r : bc.bars)
+        path += QStringLiteral("M%1 %2h%3v%4h-%3z")
+                    .arg(r.left(), 0, 'f', 4).arg(r.top(), 0, 'f', 4).arg(r.width(), 0, 'f', 4).arg(r.height(), 0, 'f', 4);
+    if (!path.isEmpty())
+        s += QStringLiteral("<path d=\"%1\"/>\n").arg(path);
+    for (const BarcodeText &tx : bc.texts) {
+        static const char *const anchors[3] = {"middle", "start", "end"};
+        s += QStringLiteral("<text x=\"%1\" y=\"%2\" text-anchor=\"%3\" font-family=\"Arial\" font-size=\"%4\">%5</text>\n")
+                 .arg(tx.anchor.x(), 0, 'f', 2).arg(tx.anchor.y(), 0, 'f', 2)
+                 .arg(QLatin1String(anchors[std::clamp(tx.align, 0, 2)])).arg(tx.size, 0, 'f', 2).arg(xml(tx.text));
+    }
+    return s + QLatin1String("</g>\n");
+}
+
 // Font attributes of a text; `explicitNormal` also writes the normal weight
 // and style (a run inside a bold or italic element).
 QString fontAttributes(const TSiReportElement &e, bool explicitNormal)
@@ -103,16 +134,11 @@ QString elementSvg(const OutputElement &o)
                    .arg(keep ? QStringLiteral("xMidYMin meet") : QStringLiteral("none"), QString::fromLatin1(png.toBase64()))
             + (isTextLikeKind(e.kind) ? frameLines(o) : QString());
     }
-    if (isTextLikeKind(e.kind) || e.kind == ekBarcode) {
+    if (e.kind == ekBarcode)
+        return barcodeSvg(o);
+    if (isTextLikeKind(e.kind)) {
         const QString attrs = fontAttributes(e, false);
         QString s;
-        if (e.kind == ekBarcode) {
-            s += QStringLiteral("<rect x=\"%1\" y=\"%2\" width=\"%3\" height=\"%4\" fill=\"none\" stroke=\"#000000\" stroke-width=\"1\"/>\n")
-                     .arg(l).arg(t).arg(b.width()).arg(b.height());
-            s += QStringLiteral("<text x=\"%1\" y=\"%2\" text-anchor=\"middle\" font-family=\"Courier New\" font-size=\"11\">%3</text>\n")
-                     .arg(l + b.width() / 2.0).arg(t + b.height() / 2.0 + 4).arg(xml(e.value.text));
-            return s;
-        }
         s += QStringLiteral("<g%1>\n").arg(attrs);
         double y = t;
         for (const TextLine &ln : o.lines) {
