@@ -11,6 +11,7 @@
 #include <QFileInfo>
 
 #include <cmath>
+#include <unordered_map>
 
 namespace tz::rep {
 
@@ -51,6 +52,15 @@ struct Cursor {
         int number;
     };
     std::vector<PageCountRef> pageCountElements;
+    // One shared copy of each definition element that printed, for all its outputs.
+    std::unordered_map<const TSiReportElement *, std::shared_ptr<const TSiReportElement>> printed;
+    const std::shared_ptr<const TSiReportElement> &shared(const TSiReportElement &e)
+    {
+        auto &p = printed[&e];
+        if (!p)
+            p = std::make_shared<const TSiReportElement>(e);
+        return p;
+    }
 };
 
 class Composer {
@@ -140,8 +150,11 @@ void Composer::openPage(int page)
     Composer &m = root();
     while (int(c.store->pages.size()) <= page) {
         const int last = int(c.store->pages.size()) - 1;
-        if (last >= 0)
+        if (last >= 0) {
             m.layoutFooter(last);
+            // a finished page keeps only the room its elements take
+            c.store->pages[size_t(last)].elements.shrink_to_fit();
+        }
         c.store->pages.emplace_back();
         const int np = last + 1;
         if (np + 1 > m.r.endPage) {
@@ -311,7 +324,7 @@ void Composer::outputElement(const TOddilSestavy &s, int index, int page, int to
 {
     const TSiReportElement &e = s.elements[size_t(index)];
     OutputElement o;
-    o.el = e;
+    o.def = c.shared(e);
     o.sectionKind = s.kind;
     o.box = QRect(left, top, e.width, height);
     if (isTextLikeKind(e.kind)) {
@@ -322,13 +335,13 @@ void Composer::outputElement(const TOddilSestavy &s, int index, int page, int to
         } else if (lines) {
             o.lines = *lines;
             if (shown)
-                o.el.value = TCalcType::fromText(*shown);
+                o.value = TCalcType::fromText(*shown);
         } else {
             bool ok = true;
             QString text;
             bool rtf = false;
             std::vector<TextLine> all = layoutValue(e, elementText(e, &ok), wraps(e), &text, &rtf);
-            o.el.value = TCalcType::fromText(text);
+            o.value = TCalcType::fromText(text);
             double h = 0;
             for (size_t i = 0; i < all.size(); ++i) {
                 if (i > 0 && h + all[i].height > height + 0.5)
@@ -344,7 +357,7 @@ void Composer::outputElement(const TOddilSestavy &s, int index, int page, int to
     } else if (e.kind == ekBarcode) {
         const EvalResult ev = evaluate(e.name, &r);
         const QString content = ev.ok() ? ev.value.text : QString();
-        o.el.value = TCalcType::fromText(content);
+        o.value = TCalcType::fromText(content);
         const BarcodeResult b = layoutBarcode(e, content, QSizeF(e.width, height));
         if (!b.shape || !ev.ok()) {
             // a code the type cannot hold is not drawn at all, never wrongly
@@ -796,9 +809,9 @@ TSestError Composer::runMaster()
         for (OutputElement &o : c.store->pages[size_t(ref.page)].elements) {
             if (o.number != ref.number)
                 continue;
-            const std::optional<QString> t = r.systemValueText(4, o.el.text);
-            o.el.value = TCalcType::fromText(t.value_or(QStringLiteral("????")));
-            o.lines = layoutText(o.el.value.text, o.el, o.el.width, o.el.multiLine());
+            const std::optional<QString> t = r.systemValueText(4, o.el().text);
+            o.value = TCalcType::fromText(t.value_or(QStringLiteral("????")));
+            o.lines = layoutText(o.value.text, o.el(), o.el().width, o.el().multiLine());
         }
     }
     return c.cancel ? sePreruseno : seOK;

@@ -27,9 +27,9 @@ const QImage &measureSurface()
 
 int drawOrderClass(const OutputElement &e)
 {
-    if (e.el.kind == ekPaintBox)
+    if (e.el().kind == ekPaintBox)
         return 0;
-    if (isGraphicKind(e.el.kind) || !e.picture.isNull() || !e.pictureFile.isEmpty())
+    if (isGraphicKind(e.el().kind) || !e.picture.isNull() || !e.pictureFile.isEmpty())
         return 1;
     return 2;
 }
@@ -196,10 +196,18 @@ std::vector<TextLine> layoutCore(const QString &text, const std::vector<int> *fm
         return step > 0 ? step : fonts[size_t(fi)]->advance(c);
     };
 
+    // A page store keeps every line of every page: a line takes only the
+    // room of its characters, and a text on one line shares the value's.
     std::vector<TextLine> lines;
+    lines.reserve(1);
     auto push = [&](const QString &t, const std::vector<int> &tf, double w, bool wrapped, int nextFmt) {
         TextLine l;
-        l.text = t;
+        if (lines.empty() && t == text) {
+            l.text = text;
+        } else {
+            l.text = t;
+            l.text.squeeze();
+        }
         l.width = w / 72.0;
         l.height = lineH;
         l.ascent = ascent;
@@ -239,7 +247,7 @@ std::vector<TextLine> layoutCore(const QString &text, const std::vector<int> *fm
                 l.ascent = up;
             }
         }
-        lines.push_back(l);
+        lines.push_back(std::move(l));
     };
 
     QString cur;
@@ -330,6 +338,19 @@ std::vector<TextLine> layoutFormatted(const FormattedText &ft, const TSiReportEl
     if (formats.empty())
         formats.push_back(elementFormat(e));
     return layoutCore(text, &fmtOf, &formats, e, width, wrap);
+}
+
+const TSiReportElement &OutputElement::el() const
+{
+    static const TSiReportElement none;
+    return def ? *def : none;
+}
+
+TSiReportElement &OutputElement::changeElement()
+{
+    if (!def || def.use_count() > 1)
+        def = std::make_shared<TSiReportElement>(el());
+    return const_cast<TSiReportElement &>(*def);
 }
 
 int OutputPage::add(OutputElement e)

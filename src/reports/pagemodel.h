@@ -74,7 +74,10 @@ std::vector<TextLine> layoutFormatted(const FormattedText &text, const TSiReport
 double linesHeight(const std::vector<TextLine> &lines);
 
 struct OutputElement {
-    TSiReportElement el;      // the element as printed (value filled in)
+    // The definition element, shared by every output of it: a page store of
+    // many pages keeps one copy of each element, not one per printed value.
+    std::shared_ptr<const TSiReportElement> def;
+    TCalcType value;          // what it printed
     int sectionKind = 0;
     QRect box;                // page coordinates, hundredths of an inch
     std::vector<TextLine> lines;
@@ -82,7 +85,11 @@ struct OutputElement {
     QString pictureFile;
     std::shared_ptr<const BarcodeShape> barcode;   // barcode elements
     int number = 0;           // 1-based running number on its page
-    bool isText() const { return isTextLikeKind(el.kind) && picture.isNull() && pictureFile.isEmpty(); }
+
+    const TSiReportElement &el() const;
+    // The element to change (a copy of its own when the definition is shared).
+    TSiReportElement &changeElement();
+    bool isText() const { return isTextLikeKind(el().kind) && picture.isNull() && pictureFile.isEmpty(); }
 };
 
 struct OutputPage {

@@ -35,7 +35,7 @@ QBrush elementBrush(const TSiReportElement &e)
 void drawRuns(QPainter &p, const OutputElement &o, const TextLine &l, double x, double y, double fontScale)
 {
     for (const TextRun &r : l.runs) {
-        const TSiReportElement re = runElement(o.el, r.format);
+        const TSiReportElement re = runElement(o.el(), r.format);
         QFont f = elementFont(re);
         f.setPointSizeF(f.pointSizeF() * fontScale);
         p.setFont(f);
@@ -46,20 +46,20 @@ void drawRuns(QPainter &p, const OutputElement &o, const TextLine &l, double x, 
 
 void drawText(QPainter &p, const OutputElement &o, double fontScale)
 {
-    QFont f = elementFont(o.el);
+    QFont f = elementFont(o.el());
     f.setPointSizeF(f.pointSizeF() * fontScale);
     // the elements of a list mostly share font and colour: a PDF gets no
     // change of state for them
     if (p.font() != f)
         p.setFont(f);
-    const QPen pen(toQColor(o.el.fontColour));
+    const QPen pen(toQColor(o.el().fontColour));
     if (p.pen() != pen)
         p.setPen(pen);
     const QRect &b = o.box;
-    if (o.el.angle != 0 && !o.lines.empty()) {
+    if (o.el().angle != 0 && !o.lines.empty()) {
         p.save();
         p.translate(b.left(), b.top() + o.lines[0].ascent);
-        p.rotate(-o.el.angle / 10.0);
+        p.rotate(-o.el().angle / 10.0);
         if (o.lines[0].runs.empty())
             p.drawText(QPointF(0, 0), o.lines[0].text);
         else
@@ -78,7 +78,7 @@ void drawText(QPainter &p, const OutputElement &o, double fontScale)
         double y = b.top();
         for (const TextLine &l : o.lines) {
             double x = b.left();
-            const Alignment al = o.el.alignment();
+            const Alignment al = o.el().alignment();
             if (al == alRight)
                 x = b.right() + 1 - l.width;
             else if (al == alCenter)
@@ -110,7 +110,7 @@ void drawText(QPainter &p, const OutputElement &o, double fontScale)
 
 void drawFrameLines(QPainter &p, const OutputElement &o)
 {
-    const TSiReportElement &e = o.el;
+    const TSiReportElement &e = o.el();
     if (!(e.frame & 15))
         return;
     p.setPen(QPen(toQColor(e.fontColour), 1));
@@ -130,11 +130,11 @@ void drawPicture(QPainter &p, const OutputElement &o)
 {
     const QRectF b(o.box);
     QRectF target = b;
-    const bool keep = o.el.kind == ekPicture ? o.el.keepAspect() : (o.el.frame & 32);
+    const bool keep = o.el().kind == ekPicture ? o.el().keepAspect() : (o.el().frame & 32);
     if (keep && !o.picture.isNull()) {
         QSizeF s = QSizeF(o.picture.size()).scaled(b.size(), Qt::KeepAspectRatio);
         target = QRectF(b.topLeft(), s);
-        const Alignment al = o.el.kind == ekPicture ? alCenter : o.el.alignment();
+        const Alignment al = o.el().kind == ekPicture ? alCenter : o.el().alignment();
         if (al == alCenter)
             target.moveLeft(b.left() + (b.width() - s.width()) / 2);
         else if (al == alRight)
@@ -171,7 +171,7 @@ void renderPage(QPainter &p, const PageStore &store, int pageIndex, bool drawBac
         p.drawImage(r, bg.picture);
     }
     for (const OutputElement &o : store.pages[size_t(pageIndex)].elements) {
-        const TSiReportElement &e = o.el;
+        const TSiReportElement &e = o.el();
         const QRect &b = o.box;
         const double l = b.left(), t = b.top(), r = b.left() + b.width(), bt = b.top() + b.height();
         if (!o.picture.isNull()) {

@@ -40,7 +40,7 @@ struct OneCode {
     const OutputElement *barcode() const
     {
         for (const OutputElement &o : rep.pages.pages.at(0).elements)
-            if (o.el.kind == ekBarcode)
+            if (o.el().kind == ekBarcode)
                 return &o;
         return nullptr;
     }

@@ -13,17 +13,17 @@ OutputElement textEl(int left, int top, int width, int height, const QString &te
                      int align = 0, int frame = 0)
 {
     OutputElement o;
-    o.el.kind = ekText;
-    o.el.fontName = QStringLiteral("Arial");
-    o.el.fontSize = size;
-    o.el.fontStyle = style;
-    o.el.layout = align;
-    o.el.frame = frame;
-    o.el.width = width;
-    o.el.height = height;
-    o.el.text = text;
+    o.changeElement().kind = ekText;
+    o.changeElement().fontName = QStringLiteral("Arial");
+    o.changeElement().fontSize = size;
+    o.changeElement().fontStyle = style;
+    o.changeElement().layout = align;
+    o.changeElement().frame = frame;
+    o.changeElement().width = width;
+    o.changeElement().height = height;
+    o.changeElement().text = text;
     o.box = QRect(left, top, width, height);
-    o.lines = layoutText(text, o.el, width, false);   // one line per line feed, as a single-line field
+    o.lines = layoutText(text, o.el(), width, false);   // one line per line feed, as a single-line field
     return o;
 }
 
@@ -240,7 +240,7 @@ private slots:
         PageStore s = store(2);
         for (int p = 0; p < 2; ++p) {
             OutputElement pic;
-            pic.el.kind = ekPicture;
+            pic.changeElement().kind = ekPicture;
             pic.box = QRect(0, 0, 50, 50);
             pic.picture = QImage(10, 10, QImage::Format_RGB32);
             pic.picture.fill(p ? Qt::red : Qt::blue);
@@ -261,14 +261,14 @@ private slots:
         PageStore s = store(2);
         s.pages[0].add(textEl(0, 0, 300, 20, QStringLiteral("{a} \\ ř"), 10, 1, 2, 15));
         OutputElement line;
-        line.el.kind = ekLine;
-        line.el.flags = 2 | 64;   // top edge and the ellipse
-        line.el.penStyle = 1;
+        line.changeElement().kind = ekLine;
+        line.changeElement().flags = 2 | 64;   // top edge and the ellipse
+        line.changeElement().penStyle = 1;
         line.box = QRect(0, 30, 100, 50);
         s.pages[0].add(line);
         OutputElement frame;
-        frame.el.kind = ekRoundFrame;
-        frame.el.penWidth = 0;
+        frame.changeElement().kind = ekRoundFrame;
+        frame.changeElement().penWidth = 0;
         frame.box = QRect(0, 100, 100, 50);
         s.pages[1].add(frame);
         QTemporaryDir dir;
@@ -318,9 +318,9 @@ private slots:
         QFETCH(QByteArray, shapeType);
         PageStore s = store(1);
         OutputElement shape;
-        shape.el.kind = kind;
-        shape.el.penWidth = penWidth;
-        shape.el.brushStyle = brushStyle;
+        shape.changeElement().kind = kind;
+        shape.changeElement().penWidth = penWidth;
+        shape.changeElement().brushStyle = brushStyle;
         shape.box = QRect(10, 20, 200, 100);
         s.pages[0].add(shape);
         s.pages[0].add(textEl(0, 200, 300, 20, QStringLiteral("pod {tvarem}")));

@@ -26,7 +26,7 @@ std::vector<QImage> printedPictures(const QString &name)
         qFatal("composition failed");
     std::vector<QImage> out;
     for (const OutputElement &o : rep.pages.pages.at(0).elements)
-        if (o.el.kind == ekPicture)
+        if (o.el().kind == ekPicture)
             out.push_back(o.picture);
     return out;
 }

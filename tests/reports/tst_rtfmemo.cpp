@@ -238,7 +238,7 @@ private slots:
             }
         }
         QCOMPARE(shown, lines);
-        QCOMPARE(o.el.value.text, lines.join(u'\n'));
+        QCOMPARE(o.value.text, lines.join(u'\n'));
         QCOMPARE(boldRuns, bold);
         QCOMPARE(anyRuns, isRtfText(memo));
 
@@ -308,7 +308,7 @@ private slots:
         QVERIFY(qAbs(l.runs[1].x - (l.runs[0].x + l.runs[0].width)) < 0.01);
         QVERIFY(l.runs[2].x > l.runs[1].x + l.runs[1].width);
         // the 20 pt run makes the line taller than a 10 pt line
-        const std::vector<TextLine> plain = layoutText(QStringLiteral("aaa"), o.el, 600, false);
+        const std::vector<TextLine> plain = layoutText(QStringLiteral("aaa"), o.el(), 600, false);
         QVERIFY(l.height > plain[0].height * 1.5);
         QVERIFY(l.runs[1].width > l.runs[0].width * 1.5);
     }

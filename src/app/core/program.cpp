@@ -172,16 +172,15 @@ void completeFunctionCatalogue(tz::db::Database &db)
         const char *column, *type;
     } columns[] = {{"Prukaz", "BOOLEAN"}, {"Skoleni", "BOOLEAN"}, {"Prohlidka", "BOOLEAN"},
                    {"Interval_Skol", "SMALLINT"}, {"Interval_Prohl", "SMALLINT"}};
-    bool changed = false;
-    for (const auto &c : columns) {
-        if (t->column(QString::fromLatin1(c.column)))
-            continue;
-        // names and types from the fixed list above, never from input
-        db.exec(tz::db::schemaDdl(QStringLiteral("alter table l_funkce add %1 %2").arg(QLatin1String(c.column), QLatin1String(c.type)),
+    // the missing ones first: changing the table may read the catalogue anew
+    QStringList missing;
+    for (const auto &c : columns)
+        if (!t->column(QString::fromLatin1(c.column)))
+            missing << QStringLiteral("%1 %2").arg(QLatin1String(c.column), QLatin1String(c.type));
+    for (const QString &column : missing)   // names and types from the fixed list above, never from input
+        db.exec(tz::db::schemaDdl(QStringLiteral("alter table l_funkce add ") + column,
                                   db.backend() == tz::db::Database::Backend::PostgreSQL));
-        changed = true;
-    }
-    if (changed)
+    if (!missing.isEmpty())
         db.refreshCatalog();
 }
 

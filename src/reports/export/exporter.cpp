@@ -55,8 +55,13 @@ QByteArray encodeForExport(const QString &text, int language)
 
 bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *error)
 {
+    return writeFileAtomically(path, [&bytes](QIODevice &dev) { return dev.write(bytes) == bytes.size(); }, error);
+}
+
+bool writeFileAtomically(const QString &path, const std::function<bool(QIODevice &)> &write, QString *error)
+{
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
+    if (!f.open(QIODevice::WriteOnly) || !write(f) || !f.commit()) {
         if (error)
             *error = QStringLiteral("Výstupní soubor se nepodařilo uložit. (%1: %2)").arg(path, f.errorString());
         return false;

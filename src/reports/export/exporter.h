@@ -21,10 +21,12 @@
 // write() returns false with a Czech reason when a file cannot be written.
 #include "pagemodel.h"
 
+#include <QIODevice>
 #include <QString>
 #include <QStringList>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -77,5 +79,7 @@ QByteArray encodeForExport(const QString &text, int language);
 
 // Writes bytes through a temporary file in the same folder.
 bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *error);
+// The same, the content written by `write` as it is made (false: it failed).
+bool writeFileAtomically(const QString &path, const std::function<bool(QIODevice &)> &write, QString *error);
 
 } // namespace tz::rep

@@ -150,7 +150,7 @@ QString runsHtml(const OutputElement &o, const TextLine &l, bool nbsp)
     int pos = 0;
     for (const TextRun &r : l.runs) {
         s += text(l.text.mid(pos, r.start - pos));
-        const TSiReportElement re = runElement(o.el, r.format);
+        const TSiReportElement re = runElement(o.el(), r.format);
         s += QStringLiteral("<span style=\"font: %1pt %2; color: %3\">").arg(re.pointSize()).arg(fontFamily(re), colourText(re.fontColour));
         s += openTags(re) + text(r.text(l.text)) + closeTags(re) + QLatin1String("</span>");
         pos = r.start + r.length;
@@ -161,7 +161,7 @@ QString runsHtml(const OutputElement &o, const TextLine &l, bool nbsp)
 QString textDiv(const OutputElement &o, int top, int height, const QString &text, bool withBorders,
                 bool elementStyle = true)
 {
-    const TSiReportElement &e = o.el;
+    const TSiReportElement &e = o.el();
     QString s = position(top, o.box.left(), o.box.width(), height);
     if (e.charSpacing > 0)
         s += QString::asprintf(" letter-spacing: %dpx;", e.charSpacing - e.pointSize() * 11 / 16);
@@ -179,7 +179,7 @@ QString textDiv(const OutputElement &o, int top, int height, const QString &text
 
 QString elementHtml(const OutputElement &o, const QString &picturePath, const QString &pictureRef)
 {
-    const TSiReportElement &e = o.el;
+    const TSiReportElement &e = o.el();
     const QRect &b = o.box;
     if (e.kind == ekBarcode) {
         if (!o.barcode)

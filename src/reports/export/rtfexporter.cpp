@@ -67,15 +67,15 @@ public:
         for (int p = r.first; p <= r.last; ++p)
             for (const OutputElement &o : s.pages[size_t(p - 1)].elements) {
                 if (o.isText()) {
-                    fonts.insert(fontKey(o.el));
-                    colours.insert(rgbKey(o.el.fontColour));
+                    fonts.insert(fontKey(o.el()));
+                    colours.insert(rgbKey(o.el().fontColour));
                     for (const TextLine &l : o.lines)
                         for (const TextRun &run : l.runs) {
-                            fonts.insert(fontKey(runElement(o.el, run.format)));
+                            fonts.insert(fontKey(runElement(o.el(), run.format)));
                             colours.insert(rgbKey(run.format.colour));
                         }
-                } else if (o.el.kind >= ekLine && o.el.kind <= ekEllipse) {
-                    colours.insert(rgbKey(o.el.penColour));
+                } else if (o.el().kind >= ekLine && o.el().kind <= ekEllipse) {
+                    colours.insert(rgbKey(o.el().penColour));
                 }
             }
         if (fonts.empty())
@@ -84,7 +84,8 @@ public:
             colours.insert(0);
     }
 
-    QByteArray document()
+    // Writes the document page by page: a long report is never held whole.
+    bool document(QIODevice &dev)
     {
         const PageSetup &ps = store.pageSetup;
         QByteArray out = "{\\rtf1\\ansi\\ansicpg1250\\deff0\\deftab720";
@@ -116,9 +117,12 @@ public:
                 out += element(o);
             out += p < range.last ? "\\par\\page}" : "\\par}";
             out += "\r\n";
+            if (dev.write(out) != out.size())
+                return false;
+            out.clear();
         }
         out += "}";
-        return out;
+        return dev.write(out) == out.size();
     }
 
 private:
@@ -180,7 +184,7 @@ private:
 
     QByteArray textLine(const OutputElement &o, const TextLine *line, const QString &text, int top, int height) const
     {
-        const TSiReportElement &e = o.el;
+        const TSiReportElement &e = o.el();
         QByteArray s = frame(e, top, o.box.left(), o.box.width(), height, true);
         if (!line || line->runs.empty())
             return s + fragment(e, text);
@@ -213,7 +217,7 @@ private:
 
     QByteArray element(const OutputElement &o) const
     {
-        const TSiReportElement &e = o.el;
+        const TSiReportElement &e = o.el();
         const QRect &b = o.box;
         const int l = b.left(), t = b.top(), r = b.left() + b.width(), bt = b.top() + b.height();
         // a barcode is a picture drawn at 300 dpi in black and white
@@ -295,7 +299,7 @@ public:
     {
         files.clear();
         RtfWriter w(store, store.clamp(o.range));
-        if (!writeFileAtomically(path, w.document(), error))
+        if (!writeFileAtomically(path, [&w](QIODevice &dev) { return w.document(dev); }, error))
             return false;
         files << path;
         return true;

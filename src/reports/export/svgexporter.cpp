@@ -49,15 +49,15 @@ QString frameLines(const OutputElement &o)
 {
     const QRect &b = o.box;
     const double l = b.left(), t = b.top(), r = l + b.width(), bt = t + b.height();
-    const QString c = colour(o.el.fontColour);
+    const QString c = colour(o.el().fontColour);
     QString s;
-    if (o.el.frameLeft())
+    if (o.el().frameLeft())
         s += line(l, t, l, bt, c, 1);
-    if (o.el.frameTop())
+    if (o.el().frameTop())
         s += line(l, t, r, t, c, 1);
-    if (o.el.frameRight())
+    if (o.el().frameRight())
         s += line(r, t, r, bt, c, 1);
-    if (o.el.frameBottom())
+    if (o.el().frameBottom())
         s += line(l, bt, r, bt, c, 1);
     return s;
 }
@@ -119,7 +119,7 @@ QString fontAttributes(const TSiReportElement &e, bool explicitNormal)
 
 QString elementSvg(const OutputElement &o)
 {
-    const TSiReportElement &e = o.el;
+    const TSiReportElement &e = o.el();
     const QRect &b = o.box;
     const double l = b.left(), t = b.top(), r = l + b.width(), bt = t + b.height();
     if (!o.picture.isNull()) {

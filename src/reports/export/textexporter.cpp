@@ -224,11 +224,11 @@ std::vector<CharacterPage> characterPages(const PageStore &store, PageRange rang
             if (!o.isText())
                 continue;
             int pitchNo = 0;
-            const int pitch = pitchOf(o.el, &pitchNo);
+            const int pitch = pitchOf(o.el(), &pitchNo);
             const int row0 = roundHalfUp(o.box.top() * double(lpi) / 100.0);
             const int col = std::max(0, columnOf(o.box.left(), pitch));
             const int width = columnOf(o.box.left() + o.box.width(), pitch) - col;
-            Alignment al = o.el.alignment();
+            Alignment al = o.el().alignment();
             if (al == alJustify)
                 al = alLeft;
             for (size_t i = 0; i < o.lines.size(); ++i) {
@@ -239,7 +239,7 @@ std::vector<CharacterPage> characterPages(const PageStore &store, PageRange rang
                 pl.element = int(k);
                 pl.row = row;
                 pl.pitchNo = pitchNo;
-                pl.layer = pitchNo * 8 + (o.el.fontStyle & 7);
+                pl.layer = pitchNo * 8 + (o.el().fontStyle & 7);
                 pl.line = &o.lines[i];
                 placed.push_back(pl);
             }
@@ -257,18 +257,40 @@ std::vector<CharacterPage> characterPages(const PageStore &store, PageRange rang
     return pages;
 }
 
-QByteArray characterPageBytes(const PageStore &store, PageRange range, int language)
+namespace {
+
+// The bytes of the character pages, a page at a time (a long report is never
+// held whole); the last page ends after its last used row.
+bool writeCharacterPages(const PageStore &store, PageRange range, int language,
+                         const std::function<bool(const QByteArray &)> &sink)
 {
-    const std::vector<CharacterPage> pages = characterPages(store, range);
-    QByteArray out;
-    for (size_t p = 0; p < pages.size(); ++p) {
-        const std::vector<CharacterRow> &rows = pages[p].rows;
-        const int end = p + 1 == pages.size() ? pages[p].lastUsed + 1 : int(rows.size());
+    range = store.clamp(range);
+    for (int p = range.first; p <= range.last; ++p) {
+        const std::vector<CharacterPage> one = characterPages(store, {p, p});
+        if (one.empty())
+            continue;
+        const std::vector<CharacterRow> &rows = one.front().rows;
+        const int end = p == range.last ? one.front().lastUsed + 1 : int(rows.size());
+        QByteArray out;
         for (int i = 0; i < end; ++i) {
             out += encodeForExport(rows[size_t(i)].merged(), language);
             out += "\r\n";
         }
+        if (!sink(out))
+            return false;
     }
+    return true;
+}
+
+} // namespace
+
+QByteArray characterPageBytes(const PageStore &store, PageRange range, int language)
+{
+    QByteArray out;
+    writeCharacterPages(store, range, language, [&out](const QByteArray &b) {
+        out += b;
+        return true;
+    });
     return out;
 }
 
@@ -280,7 +302,14 @@ public:
     bool write(const PageStore &store, const QString &path, const ExportOptions &o, QString *error) override
     {
         files.clear();
-        if (!writeFileAtomically(path, characterPageBytes(store, o.range, o.language), error))
+        const bool written = writeFileAtomically(
+            path,
+            [&](QIODevice &dev) {
+                return writeCharacterPages(store, o.range, o.language,
+                                           [&dev](const QByteArray &b) { return dev.write(b) == b.size(); });
+            },
+            error);
+        if (!written)
             return false;
         files << path;
         return true;
