@@ -132,6 +132,35 @@ private Q_SLOTS:
         QCOMPARE(st.recordCount(), all);
     }
 
+    // On the planning page only the planning list is read again; the
+    // evidence list is read when its page is shown, and a change of company
+    // always reads it for the new company.
+    void planningPageReadsItsOwnList()
+    {
+        m_dm->setSelectedCompany(1);
+        MainState st(*m_dm);
+        st.setRegister("Ocelové konstrukce");
+        st.refresh();
+        const int before = st.recordCount();
+        st.setPage(Page::Planning);
+        st.setPlanDate(QDate(2030, 1, 1));
+        st.refresh();
+        const int planned = st.planningList()->recordCount();
+        m_db->exec("insert into ok_basic (Firma, Poradi, Evid_C, Next_prev) values (1, 900, 'JD-900', '2029-05-01')");
+        st.refresh();
+        QCOMPARE(st.planningList()->recordCount(), planned + 1);
+        st.setPage(Page::Evidence);
+        st.refresh();
+        QCOMPARE(st.recordCount(), before + 1);
+        // another company while planning: its evidence list, not the old one
+        st.setPage(Page::Planning);
+        st.refresh();
+        m_dm->setSelectedCompany(2);
+        st.refresh();
+        QVERIFY(st.evidenceList()->locate("Evid_C", QStringLiteral("JD-900")) == false);
+        m_db->exec("delete from ok_basic where Poradi=900");
+    }
+
     void allCompaniesBlockAdding()
     {
         m_dm->setSelectedCompany(999);

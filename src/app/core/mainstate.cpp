@@ -208,6 +208,8 @@ void MainState::refresh(bool reread)
     m_conditions.clear();
     // evidence list
     Dataset *ev = evidenceFor(m_register);
+    // the same list of the same companies as read last
+    const bool sameList = m_evidence == ev && m_evidenceCompany == m_dm.selectedCompany();
     if (m_evidence && m_evidence != ev)
         m_evidence->close();
     m_evidence = ev;
@@ -222,7 +224,10 @@ void MainState::refresh(bool reread)
         }
     }
     if (ev) {
-        const bool keep = !reread && ev->isOpen();
+        // the planning page reads its own list: the hidden evidence list stays
+        // as it was and is read again when its page is shown
+        const bool keep = (!reread || (m_page == Page::Planning && sameList)) && ev->isOpen();
+        m_evidenceCompany = m_dm.selectedCompany();
         if (m_register == kOsoby) {
             const bool sameFunction = !hasKind() || ev->param(QStringLiteral("_druh")).toString() == code;
             if (!keep || !sameFunction)

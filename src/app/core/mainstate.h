@@ -111,6 +111,7 @@ private:
     Page m_page = Page::Evidence;
     QDate m_planDate = QDate::currentDate();
     tz::db::Dataset *m_evidence = nullptr;
+    int m_evidenceCompany = -1;   // the company chosen when the evidence list was read
     tz::db::Dataset *m_planning = nullptr;
     QMap<QString, QString> m_conditions;
 };
