@@ -1,30 +1,11 @@
 #pragma once
 // Helpers of the tests that read printed papers back: a program run to its
 // end with its output, and the text of a PDF (poppler-utils' pdftotext).
-#include <QProcess>
-#include <QString>
-#include <QStringList>
-
-struct Run
-{
-    int code = -1;
-    QString out, err;
-};
+#include "processrun.h"
 
 inline Run run(const QString &program, const QStringList &args)
 {
-    QProcess p;
-    p.start(program, args);
-    Run r;
-    if (!p.waitForFinished(60000)) {
-        p.kill();
-        r.err = program + QStringLiteral(" did not finish");
-        return r;
-    }
-    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    return runProcess(program, args, QProcessEnvironment::systemEnvironment(), 60000);
 }
 
 // The text of a PDF, its words separated by single blanks.

@@ -8,6 +8,7 @@
 #include "dataset.h"
 #include "db.h"
 #include "program.h"
+#include "processrun.h"
 #include "serveraddress.h"
 
 #include <QProcess>
@@ -70,32 +71,29 @@ struct Target
     }
 };
 
-struct Run
-{
-    int code = -1;
-    QString out, err;
-};
-
 Run finish(QProcess &p)
 {
-    Run r;
-    if (!p.waitForFinished(180000)) {
-        p.kill();
-        p.waitForFinished();
-        r.err = QStringLiteral("tavozz-cli did not finish");
-        return r;
-    }
-    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    return finishProcess(p, 180000);
 }
 
 Run cli(const QStringList &args)
 {
-    QProcess p;
-    p.start(QStringLiteral(TAVOZZ_CLI), args);
-    return finish(p);
+    return runProcess(QStringLiteral(TAVOZZ_CLI), args, QProcessEnvironment::systemEnvironment(), 180000);
+}
+
+// A fresh database with the demonstration data, by tavozz-cli init.
+bool installed(bool server, std::unique_ptr<Target> &target)
+{
+    try {
+        target = std::make_unique<Target>(server);
+    } catch (const db::Error &e) {
+        qWarning("%s", qPrintable(e.userText()));
+        return false;
+    }
+    const Run init = cli({"init", target->address, "--demo"});
+    if (init.code != 0)
+        qWarning("%s", qPrintable(init.err));
+    return init.code == 0;
 }
 
 // The values printed on "name\tvalue" lines.
@@ -203,14 +201,8 @@ private Q_SLOTS:
         if (server && !haveServer())
             QSKIP("no PostgreSQL test database given (TAVOZZ_PG_DB)");
         std::unique_ptr<Target> target;
-        try {
-            target = std::make_unique<Target>(server);
-        } catch (const db::Error &e) {
-            QFAIL(qPrintable(e.userText()));
-        }
+        QVERIFY(installed(server, target));
         Target &t = *target;
-        const Run init = cli({"init", t.address, "--demo"});
-        QVERIFY2(init.code == 0, qPrintable(init.err));
         if (server) {
             // a database that holds tables is never installed over
             const Run again = cli({"init", t.address});
@@ -320,14 +312,8 @@ private Q_SLOTS:
         if (server && !haveServer())
             QSKIP("no PostgreSQL test database given (TAVOZZ_PG_DB)");
         std::unique_ptr<Target> target;
-        try {
-            target = std::make_unique<Target>(server);
-        } catch (const db::Error &e) {
-            QFAIL(qPrintable(e.userText()));
-        }
+        QVERIFY(installed(server, target));
         Target &t = *target;
-        const Run init = cli({"init", t.address, "--demo"});
-        QVERIFY2(init.code == 0, qPrintable(init.err));
         const auto here = t.open(QStringLiteral("ws_here"));
         const auto there = t.open(QStringLiteral("ws_there"));
         here->exec(QStringLiteral("update basic set OZNACENI='Oznaceni 1' where PORADI=1"));

@@ -3,6 +3,7 @@
 // recording inspections at the same time without sharing any number (SQLite,
 // and PostgreSQL when a test server is given by TAVOZZ_PG_*).
 #include "equipmenttestdb.h"
+#include "processrun.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -14,28 +15,9 @@ using tz::db::Params;
 
 namespace {
 
-struct Run
-{
-    int code = -1;
-    QString out, err;
-};
-
 Run cli(const QStringList &args, const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
 {
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(TAVOZZ_CLI), args);
-    Run r;
-    if (!p.waitForFinished(120000)) {
-        p.kill();
-        p.waitForFinished();
-        r.err = QStringLiteral("tavozz-cli did not finish");
-        return r;
-    }
-    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    return runProcess(QStringLiteral(TAVOZZ_CLI), args, env);
 }
 
 // "name\tvalue" lines of the output.
