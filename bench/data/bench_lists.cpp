@@ -235,13 +235,15 @@ int main(int argc, char **argv)
         const char *kindCondition; // the same as bare SQL
         const char *searchField;
         const char *filterField, *filter;   // a column condition of the filter dialog
+        const char *edit;                   // a stored card: one row changed
     };
     const Register registers[] = {
-        {"Vázací prostředky", "Řetězy", " and basic.druh='R'", "EVID_C", "TYP", "TYP=2"},
-        {"Zdvihací zařízení", nullptr, nullptr, "Evid_C", "Druh", "Druh='3'"},
-        {"Osoby", nullptr, nullptr, "Prijmeni", "Os_id", "Os_id<100"},
-        {"Ocelové konstrukce", nullptr, nullptr, "Evid_C", "Poradi", "Poradi<50"},
-        {"OPPP", nullptr, nullptr, "OZNACENI", "TYP", "TYP=3"},
+        {"Vázací prostředky", "Řetězy", " and basic.druh='R'", "EVID_C", "TYP", "TYP=2",
+         "update basic set POPIS=:v where PORADI=17"},
+        {"Zdvihací zařízení", nullptr, nullptr, "Evid_C", "Druh", "Druh='3'", "update zz_basic set Provoz=:v where Poradi=17"},
+        {"Osoby", nullptr, nullptr, "Prijmeni", "Os_id", "Os_id<100", "update l_basic set Mesto=:v where Os_id=17"},
+        {"Ocelové konstrukce", nullptr, nullptr, "Evid_C", "Poradi", "Poradi<50", "update ok_basic set Umisteni1=:v where Poradi=17"},
+        {"OPPP", nullptr, nullptr, "OZNACENI", "TYP", "TYP=3", "update op_basic set POPIS=:v where PORADI=17"},
     };
     for (const Register &reg : registers) {
         const QString name = QString::fromUtf8(reg.name);
@@ -307,11 +309,16 @@ int main(int argc, char **argv)
             st.refresh();
         }
 
-        // the list read again after a card was stored
-        const double againMs = bestMs([&] {
-            st.refresh();
-            n = st.recordCount();
-        });
+        // the list read again after a card was stored (a row changed first,
+        // not timed, as the card's save comes before the list is read)
+        double againMs = 1e300;
+        for (int run = 0; run < 3; ++run) {
+            db.exec(QString::fromLatin1(reg.edit), Params{{"v", QStringLiteral("upraveno %1").arg(run)}});
+            againMs = std::min(againMs, bestMs([&] {
+                st.refresh();
+                n = st.recordCount();
+            }));
+        }
         line(QStringLiteral("%1: read again after an edit").arg(name), againMs, bareMs(db, sql, all), n);
 
         // a search through the list, from the start to a row near the end
