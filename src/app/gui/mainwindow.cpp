@@ -369,18 +369,21 @@ void TF_Main::buildToolStrip()
         connect(b, &QToolButton::clicked, this, [this, i] { SBDruhClick(i); });
     }
 #ifdef TZ_HAVE_REPORTS
-    // a scanner types the code of a label or card and ends it with Enter
-    auto *spacer = new QWidget;
-    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    bar->addWidget(spacer);
-    bar->addWidget(new QLabel(QStringLiteral("Kód: ")));
+    // a scanner types the code of a label or card and ends it with Enter; the
+    // box sits in the menu bar's corner, where a long row of kind buttons
+    // never pushes it out of sight
+    auto *codeBox = new QWidget;
+    auto *codeLay = new QHBoxLayout(codeBox);
+    codeLay->setContentsMargins(4, 1, 4, 1);
+    codeLay->addWidget(new QLabel(QStringLiteral("Kód:")));
     auto *code = new QLineEdit;
     code->setObjectName(QStringLiteral("HledatKod"));
     code->setPlaceholderText(QStringLiteral("načtěte kód štítku"));
     code->setToolTip(QStringLiteral("Evidenční číslo nebo kód ze štítku či evidenční karty; Enter otevře kartu položky"));
     code->setClearButtonEnabled(true);
     code->setMinimumWidth(200);
-    bar->addWidget(code);
+    codeLay->addWidget(code);
+    menuBar()->setCornerWidget(codeBox, Qt::TopRightCorner);
     connect(code, &QLineEdit::returnPressed, this, [this, code] {
         const QString text = code->text();
         code->clear();
