@@ -8,6 +8,7 @@
 #include "dataset.h"
 #include "equipmentprint.h"
 #include "guitest.h"
+#include "mainwindowtest.h"
 #include "itemcodes.h"
 #include "mainwindow.h"
 #include "pagerenderer.h"
@@ -207,12 +208,8 @@ private Q_SLOTS:
     // the other register.
     void mainWindow()
     {
-        TF_Main w(app::ProgramFolder(m_tmp->path()), *m_dm);
-        whenModal<TFSelFirma>(this, [](TFSelFirma *d) {
-            QVERIFY(d->selectCompany(1));
-            d->OtevritClick();
-        });
-        w.FormShow();
+        const auto window = startMainWindow(this, m_tmp->path(), *m_dm);
+        TF_Main &w = *window;
         w.SBRegisterClick(1);
         QPushButton *labels = w.command(QStringLiteral("TiskStitku"));
         QVERIFY(labels && labels->isVisibleTo(&w) && labels->isEnabled());

@@ -10,6 +10,7 @@
 #include "mainwindow.h"
 #include "inifile.h"
 #include "guitest.h"
+#include "mainwindowtest.h"
 #include "prompts.h"
 
 #include <QApplication>
@@ -48,15 +49,7 @@ class TstMainWindow : public QObject, DemoProgramFolder
 
     std::unique_ptr<TF_Main> start(const QString &iniRegister, std::function<void(TFSelFirma *)> choose)
     {
-        if (!iniRegister.isNull()) {
-            QFile f(m_tmp->filePath("tavozz.ini"));
-            f.open(QIODevice::WriteOnly);
-            f.write(encode("[Set]\r\nskupina=" + iniRegister + "\r\n"));
-        }
-        auto w = std::make_unique<TF_Main>(app::ProgramFolder(m_tmp->path()), *m_dm);
-        whenModal<TFSelFirma>(choose);
-        w->FormShow();
-        return w;
+        return startMainWindow(this, m_tmp->path(), *m_dm, iniRegister, std::move(choose));
     }
 
     static void openCompany(TFSelFirma *d, int pcfir)

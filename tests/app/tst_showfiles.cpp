@@ -6,6 +6,7 @@
 #include "datadir.h"
 #include "folders.h"
 #include "guitest.h"
+#include "mainwindowtest.h"
 #include "mainwindow.h"
 #include "prompts.h"
 
@@ -24,12 +25,7 @@ class TstShowFiles : public QObject, DemoProgramFolder
 
     std::unique_ptr<TF_Main> start()
     {
-        auto w = std::make_unique<TF_Main>(app::ProgramFolder(m_tmp->path()), *m_dm);
-        ::whenModal<TFSelFirma>(this, [](TFSelFirma *d) {
-            QVERIFY(d->selectCompany(1));
-            d->OtevritClick();
-        });
-        w->FormShow();
+        auto w = startMainWindow(this, m_tmp->path(), *m_dm);
         w->SBRegisterClick(1);
         return w;
     }

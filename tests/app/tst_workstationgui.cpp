@@ -3,6 +3,7 @@
 // row changed elsewhere opens in its stored state with a message.
 #include "companydialogs.h"
 #include "guitest.h"
+#include "mainwindowtest.h"
 #include "mainwindow.h"
 
 #include <QAction>
@@ -20,16 +21,7 @@ class TstWorkstationGui : public QObject, DemoProgramFolder
     PromptRecorder m_prompts;
     std::unique_ptr<db::Database> m_other; // the other workstation's connection
 
-    std::unique_ptr<TF_Main> start()
-    {
-        auto w = std::make_unique<TF_Main>(app::ProgramFolder(m_tmp->path()), *m_dm);
-        whenModal<TFSelFirma>(this, [](TFSelFirma *d) {
-            QVERIFY(d->selectCompany(1));
-            d->OtevritClick();
-        });
-        w->FormShow();
-        return w;
-    }
+    std::unique_ptr<TF_Main> start() { return startMainWindow(this, m_tmp->path(), *m_dm); }
 
 private Q_SLOTS:
     void init()

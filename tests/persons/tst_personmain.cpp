@@ -4,6 +4,7 @@
 #include "codepage.h"
 #include "companydialogs.h"
 #include "guitest.h"
+#include "mainwindowtest.h"
 #include "mainwindow.h"
 #include "personform.h"
 
@@ -22,20 +23,7 @@ class TstPersonMain : public QObject, public DemoProgramFolder
     Q_OBJECT
     PromptRecorder m_prompts;
 
-    std::unique_ptr<TF_Main> start()
-    {
-        QFile f(m_tmp->filePath("tavozz.ini"));
-        f.open(QIODevice::WriteOnly);
-        f.write(encode(QStringLiteral("[Set]\r\nskupina=Osoby\r\n")));
-        f.close();
-        auto w = std::make_unique<TF_Main>(app::ProgramFolder(m_tmp->path()), *m_dm);
-        whenModal<TFSelFirma>(this, [](TFSelFirma *d) {
-            QVERIFY(d->selectCompany(1));
-            d->OtevritClick();
-        });
-        w->FormShow();
-        return w;
-    }
+    std::unique_ptr<TF_Main> start() { return startMainWindow(this, m_tmp->path(), *m_dm, QStringLiteral("Osoby")); }
     int count(const QString &sql) { return m_db->scalar(sql).toInt(); }
 
 private Q_SLOTS:

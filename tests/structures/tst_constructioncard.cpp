@@ -7,6 +7,7 @@
 #include "constructioncard.h"
 #include "gui/equipmentcard.h"
 #include "guitest.h"
+#include "mainwindowtest.h"
 #include "mainstate.h"
 #include "mainwindow.h"
 #include "recordcommands.h"
@@ -77,20 +78,7 @@ class TstConstructionCard : public QObject, DemoProgramFolder
         return QStringLiteral("<%1 chybí>").arg(field);
     }
 
-    std::unique_ptr<TF_Main> startMain()
-    {
-        QFile f(m_tmp->filePath("tavozz.ini"));
-        f.open(QIODevice::WriteOnly);
-        f.write(encode(QStringLiteral("[Set]\r\nskupina=Vázací prostředky\r\n")));
-        f.close();
-        auto w = std::make_unique<TF_Main>(app::ProgramFolder(m_tmp->path()), *m_dm);
-        whenModal<TFSelFirma>(this, [](TFSelFirma *d) {
-            QVERIFY(d->selectCompany(1));
-            d->OtevritClick();
-        });
-        w->FormShow();
-        return w;
-    }
+    std::unique_ptr<TF_Main> startMain() { return startMainWindow(this, m_tmp->path(), *m_dm, QStringLiteral("Vázací prostředky")); }
 
 private Q_SLOTS:
     void initTestCase() { ok::registerStructureForms(); }
