@@ -3,6 +3,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDate>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
@@ -192,6 +193,22 @@ bool FieldBinder::commit(QWidget *parentForMessages)
     for (auto &[f, v] : values)
         if (!(f->value() == v) || f->value().isNull() != v.isNull())
             f->setValue(v);
+    return true;
+}
+
+bool storeCardRow(QWidget *parent, tz::db::Dataset &ds, const std::function<bool()> &commit, const QString &stampField)
+{
+    try {
+        if (!commit())
+            return false;
+        if (ds.isEditing()) {
+            ds.setFieldValue(stampField, QDate::currentDate());
+            ds.post();
+        }
+    } catch (const tz::db::Error &e) {
+        showError(parent, e.userText());
+        return false;
+    }
     return true;
 }
 

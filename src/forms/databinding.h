@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QVector>
 
+#include <functional>
+
 class QWidget;
 
 namespace tz::gui {
@@ -57,5 +59,11 @@ private:
     tz::db::Dataset *m_ds;
     QVector<Binding> m_bindings;
 };
+
+// "OK" of a record card: `commit` takes the window's edits into the row
+// (false: a bad value, already told to the user); a row being edited or
+// inserted gets today's date in `stampField` and is stored. An engine error is
+// shown and nothing is stored. True when the row is stored or unchanged.
+bool storeCardRow(QWidget *parent, tz::db::Dataset &ds, const std::function<bool()> &commit, const QString &stampField);
 
 } // namespace tz::gui

@@ -321,18 +321,8 @@ bool TFKonstrukce::commitAll()
 void TFKonstrukce::OkbtnClick()
 {
     m_closing = true;
-    try {
-        if (!commitAll()) {
-            m_closing = false;
-            return;
-        }
-        if (m_ds.isEditing()) {
-            m_ds.setFieldValue(QStringLiteral("datum_akt"), QDate::currentDate());
-            m_ds.post();
-        }
-    } catch (const Error &e) {
+    if (!storeCardRow(this, m_ds, [this] { return commitAll(); }, QStringLiteral("datum_akt"))) {
         m_closing = false;
-        showError(this, e.userText());
         return;
     }
     done(1);

@@ -866,18 +866,8 @@ void TFOchrana::OdstranitCastClick()
 void TFOchrana::OkbtnClick()
 {
     m_closing = true;
-    try {
-        if (!commitAll()) {
-            m_closing = false;
-            return;
-        }
-        if (m_ds.isEditing()) {
-            m_ds.setFieldValue(QStringLiteral("Datum_akt"), QDate::currentDate());
-            m_ds.post();
-        }
-    } catch (const Error &e) {
+    if (!storeCardRow(this, m_ds, [this] { return commitAll(); }, QStringLiteral("Datum_akt"))) {
         m_closing = false;
-        showError(this, e.userText());
         return;
     }
     m_newParts.clear();
