@@ -80,6 +80,21 @@ QString yesNo(bool v)
     return v ? QStringLiteral("ano") : QStringLiteral("ne");
 }
 
+// The "Uložit změny" / "Zrušit změny" row under the form of a page.
+template <class Save, class Cancel>
+QHBoxLayout *changesRow(TFProtokoly *w, const QString &saveName, const QString &cancelName, Save save, Cancel cancel)
+{
+    auto *buttons = new QHBoxLayout;
+    QPushButton *saveBtn = namedButton(QStringLiteral("Uložit změny"), saveName);
+    QPushButton *cancelBtn = namedButton(QStringLiteral("Zrušit změny"), cancelName);
+    buttons->addStretch();
+    buttons->addWidget(saveBtn);
+    buttons->addWidget(cancelBtn);
+    QObject::connect(saveBtn, &QPushButton::clicked, w, save);
+    QObject::connect(cancelBtn, &QPushButton::clicked, w, cancel);
+    return buttons;
+}
+
 const QStringList kCatalogueColumns{QStringLiteral("Popis"), QStringLiteral("Potvrzovat"), QStringLiteral("Doplňkový popis"),
                                     QStringLiteral("Zadávat číslo"), QStringLiteral("Zadávat text")};
 
@@ -257,15 +272,8 @@ QWidget *TFProtokoly::buildCataloguePage()
         connect(cb, &QCheckBox::clicked, this, [this] { setItemPending(true); });
     }
 
-    auto *buttons = new QHBoxLayout;
-    QPushButton *save = namedButton(QStringLiteral("Uložit změny"), QStringLiteral("SaveBtn"));
-    QPushButton *cancel = namedButton(QStringLiteral("Zrušit změny"), QStringLiteral("CancelBtn"));
-    buttons->addStretch();
-    buttons->addWidget(save);
-    buttons->addWidget(cancel);
-    connect(save, &QPushButton::clicked, this, &TFProtokoly::SaveBtnClick);
-    connect(cancel, &QPushButton::clicked, this, &TFProtokoly::CancelBtnClick);
-    lay->addLayout(buttons);
+    lay->addLayout(changesRow(this, QStringLiteral("SaveBtn"), QStringLiteral("CancelBtn"), &TFProtokoly::SaveBtnClick,
+                              &TFProtokoly::CancelBtnClick));
     return page;
 }
 
@@ -295,15 +303,8 @@ QWidget *TFProtokoly::buildAssignmentPage()
     connect(m_nadpis, &QLineEdit::textEdited, this, [this] { setAssignmentPending(true); });
     connect(m_sada, &QComboBox::activated, this, [this] { setAssignmentPending(true); });
 
-    auto *buttons = new QHBoxLayout;
-    QPushButton *save = namedButton(QStringLiteral("Uložit změny"), QStringLiteral("SpeedButton5"));
-    QPushButton *cancel = namedButton(QStringLiteral("Zrušit změny"), QStringLiteral("SpeedButton6"));
-    buttons->addStretch();
-    buttons->addWidget(save);
-    buttons->addWidget(cancel);
-    connect(save, &QPushButton::clicked, this, &TFProtokoly::SpeedButton5Click);
-    connect(cancel, &QPushButton::clicked, this, &TFProtokoly::SpeedButton6Click);
-    lay->addLayout(buttons);
+    lay->addLayout(changesRow(this, QStringLiteral("SpeedButton5"), QStringLiteral("SpeedButton6"),
+                              &TFProtokoly::SpeedButton5Click, &TFProtokoly::SpeedButton6Click));
     return page;
 }
 
