@@ -360,7 +360,8 @@ void Composer::outputElement(const TOddilSestavy &s, int index, int page, int to
         o.value = TCalcType::fromText(content);
         const BarcodeResult b = layoutBarcode(e, content, QSizeF(e.width, height));
         if (!b.shape || !ev.ok()) {
-            // a code the type cannot hold is not drawn at all, never wrongly
+            // a content the type cannot hold draws nothing (never a wrong
+            // code), and the run says so in its messages
             const QString where = QStringLiteral("Čárový kód (%1, prvek %2) na straně %3").arg(s.name()).arg(index + 1).arg(page + 1);
             const QString m = !ev.ok() ? QStringLiteral("%1: výraz obsahu \"%2\" nelze vyhodnotit (%3).").arg(where, e.name, exprCheckMessage(ev))
                             : b.error.isEmpty() ? QString()
