@@ -1,6 +1,7 @@
 #include "accessoryrules.h"
 
 #include "dates.h"
+#include "rows.h"
 
 #include <cmath>
 
@@ -350,6 +351,104 @@ void InspectionRecorder::adoptLastDate(const Schedule &s, const QDate &date)
     v.setFieldValue(s.last, date);
     m_remembered.insert(s.last, date);
     updateNextDate(s);
+}
+
+namespace {
+
+QString inspectionName(const QString &type)
+{
+    if (type == Schedule::regular().type)
+        return QStringLiteral("pravidelná prohlídka");
+    if (type == Schedule::thorough().type)
+        return QStringLiteral("důkladná prohlídka");
+    return QStringLiteral("prohlídka typu „%1“").arg(type);
+}
+
+QString storedDetails(const StoredInspection &st)
+{
+    QStringList parts;
+    if (!st.vysledek.trimmed().isEmpty())
+        parts << QStringLiteral("výsledek %1").arg(st.vysledek.trimmed());
+    if (!st.provedl.trimmed().isEmpty())
+        parts << QStringLiteral("provedl %1").arg(st.provedl.trimmed());
+    return parts.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(parts.join(QStringLiteral(", ")));
+}
+
+} // namespace
+
+SameDayCase InspectionRecorder::sameDayCase(const Schedule &s) const
+{
+    SameDayCase c;
+    Dataset &v = m_dm.BasicView;
+    const QDate date = v.value(s.last).toDate();
+    const QVariant poradi = v.value(QStringLiteral("PORADI"));
+    if (!date.isValid() || poradi.isNull())
+        return c;
+    bool found = false;
+    tz::db::forEachRow(*m_dm.db(),
+                       QStringLiteral("select TYPREVIZE, VYSLEDEK, PROVEDL from revize "
+                                      "where PORADI = :poradi and DRUH = :druh and DATUM = :datum"),
+                       tz::db::Params{{"poradi", poradi}, {"druh", v.value(QStringLiteral("DRUH"))}, {"datum", date}},
+                       [&](Dataset &ds) {
+                           found = true;
+                           c.stored.datum = date;
+                           c.stored.type = ds.field(QStringLiteral("TYPREVIZE"))->asString().trimmed();
+                           c.stored.vysledek = ds.field(QStringLiteral("VYSLEDEK"))->asString();
+                           c.stored.provedl = ds.field(QStringLiteral("PROVEDL"))->asString();
+                       });
+    if (!found)
+        return c;
+    const QString day = tz::formatDate(date);
+    const QString stored = inspectionName(c.stored.type) + storedDetails(c.stored);
+    const QString head = QStringLiteral("Dne %1 je u tohoto prostředku už zapsána %2. Dvě prohlídky téhož dne "
+                                        "zapsat nelze.")
+                             .arg(day, stored);
+    const bool regular = s.type == Schedule::regular().type;
+    if (c.stored.type == s.type) {
+        c.kind = SameDay::SameType;
+        c.text = QStringLiteral("%1\n\nDatum se převezme jako poslední %2 a vypočítá se příští termín; "
+                                "zapsaná prohlídka zůstává, jak je.")
+                     .arg(head, regular ? QStringLiteral("prohlídka") : QStringLiteral("důkladná prohlídka"));
+    } else if (regular && c.stored.type == Schedule::thorough().type) {
+        c.kind = SameDay::CoveredByThorough;
+        c.text = QStringLiteral("%1\n\nDůkladná prohlídka zahrnuje i pravidelnou: datum se převezme jako poslední "
+                                "prohlídka a vypočítá se příští termín, další prohlídka se nezapisuje.")
+                     .arg(head);
+    } else if (!regular && c.stored.type == Schedule::regular().type) {
+        c.kind = SameDay::RegularIntoThorough;
+        c.text = QStringLiteral("%1\n\nDůkladná prohlídka zahrnuje i pravidelnou. Změnit zapsanou pravidelnou "
+                                "prohlídku ze dne %2 na důkladnou? Poslední a příští termín se posune u důkladné "
+                                "i u pravidelné prohlídky.")
+                     .arg(head, day);
+    } else {
+        c.kind = SameDay::OtherType;
+        c.text = QStringLiteral("%1\n\nDatum se nepřevezme; zapsanou prohlídku lze upravit v průběhu revizí.")
+                     .arg(head);
+    }
+    return c;
+}
+
+void InspectionRecorder::makeThorough(const QDate &date)
+{
+    Dataset &v = m_dm.BasicView;
+    m_dm.db()->exec(QStringLiteral("update revize set TYPREVIZE = :typ "
+                                   "where PORADI = :poradi and DRUH = :druh and DATUM = :datum"),
+                    tz::db::Params{{"typ", Schedule::thorough().type},
+                                   {"poradi", v.value(QStringLiteral("PORADI"))},
+                                   {"druh", v.value(QStringLiteral("DRUH"))},
+                                   {"datum", date}});
+    adoptLastDate(Schedule::thorough(), date);
+    const QDate regular = v.value(Schedule::regular().last).toDate();
+    if (!regular.isValid() || regular <= date)
+        adoptLastDate(Schedule::regular(), date);
+}
+
+void InspectionRecorder::restoreLastDate(const Schedule &s)
+{
+    Dataset &v = m_dm.BasicView;
+    if (!v.isEditing())
+        v.edit();
+    v.setFieldValue(s.last, m_remembered.value(s.last));
 }
 
 TestValues testValues(int prumer, bool hasHook, bool hasMasterLink, int legs)

@@ -78,6 +78,31 @@ struct Schedule
     static Schedule thorough();
 };
 
+// An inspection stored on one day of an accessory (the key of `revize` holds
+// one inspection per accessory and day, of whatever type).
+struct StoredInspection
+{
+    QDate datum;
+    QString type;      // TYPREVIZE
+    QString vysledek, provedl;
+};
+
+// What a new last date meets when its day holds an inspection already.
+enum class SameDay {
+    None,                // the day is free: the inspection is recorded as usual
+    SameType,            // that inspection is the one: no second one, the date is taken as the last
+    CoveredByThorough,   // a regular date on a thorough check's day: the thorough one includes it
+    RegularIntoThorough, // a thorough date on a regular check's day: offered to make it the thorough one
+    OtherType,           // an inspection of another type: the date is not taken
+};
+
+struct SameDayCase
+{
+    SameDay kind = SameDay::None;
+    StoredInspection stored;
+    QString text;      // what the card says (for RegularIntoThorough: the question)
+};
+
 // Recording inspections from a card. The remembered last dates are taken when
 // the record is loaded and after every stored inspection, so leaving a field
 // without a change records nothing.
@@ -105,6 +130,17 @@ public:
     // Takes a stored inspection's date as the schedule's last date and steps
     // the next date as if it had been typed; no further inspection is recorded.
     void adoptLastDate(const Schedule &s, const QDate &date);
+    // Whether the schedule's changed last date falls on a day of the accessory
+    // that holds an inspection already, and what the card is to say about it.
+    SameDayCase sameDayCase(const Schedule &s) const;
+    // The stored inspection of that day becomes the thorough check (its type
+    // "3"): the thorough check includes the regular one, so both schedules
+    // take the day as their last date (the regular one unless it is later
+    // already) and step their next dates.
+    void makeThorough(const QDate &date);
+    // Puts the schedule's remembered last date back into the record (a new
+    // date that was not taken).
+    void restoreLastDate(const Schedule &s);
 
 private:
     tz::db::TDM &m_dm;

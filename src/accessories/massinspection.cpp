@@ -37,6 +37,22 @@ QStringList massResults()
     return {QStringLiteral("Vyhověl"), QStringLiteral("Nevyhověl"), QStringLiteral("Opraven")};
 }
 
+DueCheck dueCheck(const QDate &nextRegular, const QDate &nextThorough, const QDate &day)
+{
+    if (nextThorough.isValid() && nextThorough <= day)
+        return {Schedule::thorough().type, nextThorough};
+    return {Schedule::regular().type, nextRegular};
+}
+
+QString checkName(const QString &type)
+{
+    if (type == Schedule::thorough().type)
+        return QStringLiteral("důkladná");
+    if (type == Schedule::regular().type)
+        return QStringLiteral("pravidelná");
+    return type;
+}
+
 QVector<MassRow> rowsOfDueList(Dataset &plan)
 {
     QVector<MassRow> rows;
@@ -46,6 +62,17 @@ QVector<MassRow> rowsOfDueList(Dataset &plan)
     const tz::db::Field *druh = plan.field(QStringLiteral("DRUH"));
     const tz::db::Field *evid = plan.field(QStringLiteral("EVID_C"));
     const tz::db::Field *popis = plan.field(QStringLiteral("POPIS"));
+    const tz::db::Field *plan1 = plan.field(QStringLiteral("DAT_PLAN_1"));
+    const tz::db::Field *plan3 = plan.field(QStringLiteral("DAT_PLAN_3"));
+    auto asDate = [](const QVariant &v) {
+        const QDate d = v.toDate();
+        return d.isValid() || v.isNull() ? d : tz::parseDate(v.toString());
+    };
+    // the list's day (the planning page's date)
+    QDate day = asDate(plan.param(QStringLiteral("_Datum")));
+    if (!day.isValid())
+        day = QDate::currentDate();
+    auto dateAt = [&](int row, const tz::db::Field *f) { return asDate(plan.value(row, f->column())); };
     const int n = plan.recordCount();
     rows.reserve(n);
     for (int i = 0; i < n; ++i) {
@@ -54,6 +81,10 @@ QVector<MassRow> rowsOfDueList(Dataset &plan)
         r.druh = plan.value(i, druh->column()).toString().trimmed();
         r.evidC = plan.value(i, evid->column()).toString().trimmed();
         r.popis = plan.value(i, popis->column()).toString().trimmed();
+        const DueCheck due = dueCheck(dateAt(i, plan1), dateAt(i, plan3), day);
+        r.dueType = due.type;
+        r.dueDate = due.date;
+        r.type = due.type;
         rows << r;
     }
     return rows;
@@ -133,6 +164,11 @@ QString MassInspection::recordOne(const MassRow &row, const QDate &date, const Q
     if (row.result.trimmed().size() > resultWidth)
         return QStringLiteral("výsledek smí mít nejvýše %1 znaků").arg(resultWidth);
     const bool thorough = row.type.trimmed() != QLatin1String("1");
+    if (thorough) {
+        const AccessoryKind *kind = kindByLetter(row.druh);
+        if (kind && kind->period3Choices.isEmpty())
+            return QStringLiteral("druh %1 nemá důkladnou prohlídku").arg(kind->name.toLower());
+    }
     const Params key{{"poradi", row.poradi}, {"druh", row.druh}};
 
     tz::db::Transaction tx(db, true);

@@ -19,7 +19,23 @@ struct MassRow
     QString result = QStringLiteral("Vyhověl");
     // what the accessory is called in the report of skipped rows
     QString evidC, popis;
+    // the check due by the list's day ("1" or "3", empty when not known) and
+    // its next date (none for an accessory never inspected)
+    QString dueType;
+    QDate dueDate;
 };
+
+// The check an accessory is due for on a day, from its next regular and
+// thorough dates: the thorough one when it is due (it includes the regular
+// one), else the regular one.
+struct DueCheck
+{
+    QString type;   // "1" or "3"
+    QDate date;
+};
+DueCheck dueCheck(const QDate &nextRegular, const QDate &nextThorough, const QDate &day);
+// "pravidelná" for "1", "důkladná" for "3".
+QString checkName(const QString &type);
 
 struct MassSkip
 {
@@ -39,7 +55,8 @@ struct MassOutcome
 QStringList massResults();
 
 // The rows of a due list (PlanRev): every accessory that passes the list's
-// filter, in its order, with type "1" and the result "Vyhověl".
+// filter, in its order, with the check due by the list's day, that check as
+// its type, and the result "Vyhověl".
 QVector<MassRow> rowsOfDueList(tz::db::Dataset &plan);
 
 // How an accessory is named in messages: "evid. č. R-001 (Dvoupramenný)",
@@ -61,8 +78,9 @@ public:
     // Records the rows in their order. Each accessory is stored in its own
     // write transaction: the inspection row (date, type, result, who) and the
     // moved last and next dates, or nothing of it. An accessory that no longer
-    // exists, one with an inspection of that day already, a period below one
-    // month or a next date beyond the year 9999 is skipped with its reason; a
+    // exists, one with an inspection of that day already, a thorough check of
+    // a kind that has none, a period below one month or a next date beyond the
+    // year 9999 is skipped with its reason; a
     // row without its accessory number is ignored. Throws tz::db::Error (with
     // the problem's text, nothing stored) when the common values are wrong.
     MassOutcome record(const QVector<MassRow> &rows, const QDate &date, const QString &firma, const QString &provedl);

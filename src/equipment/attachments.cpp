@@ -263,6 +263,10 @@ int addAttachment(Database &db, const AttachmentOwner &ownerIn, const QString &p
     db.exec(QStringLiteral("insert into prilohy (ID, DATUM, x, y, r, Popis, CESTA, jmeno, ZALOHA) "
                            "values (:id, :datum, :x, :y, :r, :popis, :cesta, :jmeno, :zaloha)"),
             p);
+    // an inspection with attachments is marked (the mark is never taken back)
+    if (owner.kind == AttachmentOwner::Kind::Inspection)
+        db.exec(QStringLiteral("update zz_revize set Priloha=1 where iD=:r and (Priloha is null or Priloha<>1)"),
+                Params{{"r", owner.inspection}});
     lock.commit();
     return id;
 }

@@ -70,7 +70,8 @@ void setMaxAttachmentSize(qint64 bytes);
 QString attachmentNameProblem(const QString &name);
 
 // Stores the file `path` as a new attachment of `owner` on `today` with the
-// description `popis`; gives its ID. A file that is missing, unreadable,
+// description `popis`; gives its ID. An inspection's attachment marks the
+// inspection (zz_revize.Priloha = 1) in the same transaction. A file that is missing, unreadable,
 // larger than the limit or whose name cannot be used, an owner that is not
 // stored, or a text longer than its column, raises tz::db::Error with a Czech
 // message, and nothing is stored.

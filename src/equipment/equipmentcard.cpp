@@ -83,7 +83,9 @@ std::optional<NewInspection> EquipmentCardRules::RevizeExit(int tag)
     std::optional<NewInspection> rec;
     if (c->records) {
         const int poradi = storeItem();
-        rec = createInspection(*m_dm.db(), poradi, c->kind, last, v.value(QStringLiteral("Druh")).toString());
+        // the validity as the inspection window derives it from the date
+        rec = createInspection(*m_dm.db(), poradi, c->kind, last, v.value(QStringLiteral("Druh")).toString(),
+                               validityOf(c->kind, last));
         m_recorded << rec->id;
         // the history grid shows the new inspection, and the window edits it
         if (m_dm.zz_revize.isOpen()) {

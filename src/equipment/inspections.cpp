@@ -126,7 +126,7 @@ int templateSet(Database &db, const QString &kind, const QString &equipmentKind)
 }
 
 NewInspection createInspection(Database &db, int poradi, const QString &kindIn, const QDate &datum,
-                               const QString &equipmentKind)
+                               const QString &equipmentKind, const QDate &platnost)
 {
     const QString kind = kindIn.trimmed();
     if (kind != QLatin1String("1") && kind != QLatin1String("2") && kind != QLatin1String("3"))
@@ -154,11 +154,12 @@ NewInspection createInspection(Database &db, int poradi, const QString &kindIn, 
     n.zavady = std::max(n.zavady, nextNumber(db, QStringLiteral("Select max(id) from zz_zavady")));
     pauseInside();
 
-    db.exec(QStringLiteral("insert into zz_revize (iD, Poradi, Datum, Typ, Polozky, Zavady, CisZapisu, CisZapisuNum, CisZapisu2) "
-                           "values (:id, :poradi, :datum, :typ, :polozky, :zavady, :pred, :num, :za)"),
+    n.platnost = platnost;
+    db.exec(QStringLiteral("insert into zz_revize (iD, Poradi, Datum, Typ, Polozky, Zavady, CisZapisu, CisZapisuNum, CisZapisu2, "
+                           "Platnost) values (:id, :poradi, :datum, :typ, :polozky, :zavady, :pred, :num, :za, :platnost)"),
             Params{{"id", n.id}, {"poradi", poradi}, {"datum", datum}, {"typ", kind}, {"polozky", n.polozky},
                    {"zavady", n.zavady}, {"pred", textOrNull(n.cisZapisu)}, {"num", n.cisZapisuNum},
-                   {"za", textOrNull(n.cisZapisu2)}});
+                   {"za", textOrNull(n.cisZapisu2)}, {"platnost", platnost.isValid() ? QVariant(platnost) : QVariant()}});
 
     n.sada = templateSet(db, kind, equipmentKind);
     QVector<std::pair<QVariant, QVariant>> items;
@@ -199,7 +200,7 @@ std::optional<ItemInspection> recordOnItem(Database &db, int poradi, int tag, co
 
     ItemInspection r;
     if (check->records)
-        r.inspection = createInspection(db, poradi, check->kind, datum, druh);
+        r.inspection = createInspection(db, poradi, check->kind, datum, druh, validityDate(datum, interval));
     r.nextDate = nextDueDate(tag, datum, interval, nextRevZk);
     // as the card's save: the day of the change and the kind name
     const QVariant nazev = db.scalar(QStringLiteral("select Nazev from zz_druhy where Druh=:d"), Params{{"d", druh}});

@@ -67,6 +67,7 @@ struct NewInspection
     QString cisZapisu2;     // text after the number
     int sada = 0;           // the item set the checklist was copied from
     int checklistRows = 0;
+    QDate platnost;         // validity stored with the record (invalid: none)
     QString protocolNumber() const { return cisZapisu + QString::number(cisZapisuNum) + cisZapisu2; }
 };
 
@@ -77,10 +78,11 @@ int templateSet(tz::db::Database &db, const QString &kind, const QString &equipm
 // Records an inspection of kind "1", "2" or "3" of the item `poradi` on `datum`:
 // the zz_revize row with new iD, Polozky and Zavady, the protocol texts of the
 // kind and the next running number of the kind, and the checklist copied from
-// the item set of the kind and the equipment kind in Oznaceni order. One
-// transaction; raises tz::db::Error (and stores nothing) on failure.
+// the item set of the kind and the equipment kind in Oznaceni order, and its
+// validity ("Platnost do") when one is given. One transaction; raises
+// tz::db::Error (and stores nothing) on failure.
 NewInspection createInspection(tz::db::Database &db, int poradi, const QString &kind, const QDate &datum,
-                               const QString &equipmentKind);
+                               const QString &equipmentKind, const QDate &platnost = QDate());
 
 // What recording on a stored item did.
 struct ItemInspection
@@ -90,7 +92,9 @@ struct ItemInspection
 };
 // Records on a stored item what the card records when the last date of the
 // check `tag` (20 .. 24) is changed to `datum` and the card is confirmed: the
-// inspection (tags 20, 21, 22), the last date, the next date by the check's
+// inspection (tags 20, 21, 22) with its validity by the item's interval of
+// that kind (validityDate, as the card and the inspection window fill it),
+// the last date, the next date by the check's
 // interval (with the revision-test rule of tag 20), the day of the change and
 // the kind name. All in one transaction. Nothing happens (nullopt) when the
 // stored last date already is `datum`. Raises tz::db::Error for an unknown

@@ -135,11 +135,12 @@ QString certificateNumber(Database &db, int osId, const QString &druh)
     return readCertificate(db, osId, druh, &c) ? c.prukaz : QString();
 }
 
-int confirmTrainingEvent(Database &db, int skoleniId, TrainingEventData data, const QMap<int, QString> &notes)
+TrainingOutcome confirmTrainingEvent(Database &db, int skoleniId, TrainingEventData data,
+                                     const QMap<int, QString> &notes)
 {
     if (!data.od.isValid())
         data.od = QDate::currentDate();
-    int moved = 0;
+    TrainingOutcome o;
     inTransaction(db, [&] {
         db.exec(QStringLiteral("update l_skoleni set Druh=:druh, Skoleni_od=:od, Skoleni_do=:do, Skoleni_nazev=:nazev, "
                                "Skoleni_hodin=:hodin, Skoleni_poznamka=:pozn where skoleni_id=:id"),
@@ -153,13 +154,24 @@ int confirmTrainingEvent(Database &db, int skoleniId, TrainingEventData data, co
         for (auto it = notes.begin(); it != notes.end(); ++it)
             db.exec(QStringLiteral("update l_skoleni_ucast set Skoleni_poznamka1=:p where skoleni_id=:id and Os_id=:os"),
                     Params{{"p", textOrNull(it.value())}, {"id", skoleniId}, {"os", it.key()}});
+        const QVector<Participant> parts = participants(db, skoleniId);
+        o.participants = parts.size();
+        for (const Participant &p : parts)
+            o.passed += p.vyhovel ? 1 : 0;
         if (data.druh.isEmpty())
             return;
-        for (const Participant &p : participants(db, skoleniId)) {
-            QVector<FunctionRow> rows = readFunctionRows(db, p.osId);
-            for (const FunctionRow &r : rows) {
+        for (const Participant &p : parts) {
+            for (const FunctionRow &r : readFunctionRows(db, p.osId)) {
                 if (r.druh != data.druh)
                     continue;
+                if (!p.vyhovel) {
+                    ++o.notPassed;
+                    continue;
+                }
+                if (r.skoleni.isValid() && r.skoleni > data.od) {
+                    ++o.newerKept;
+                    continue;
+                }
                 const QDate next = nextTrainingOfEvent(data.od, r.skoleniInterval);
                 db.exec(QStringLiteral("update l_zarazeni set Skoleni=:od, skoleni_id=:id, Skoleni_plan=:plan "
                                        "where Os_id=:os and Druh=:druh"),
@@ -168,11 +180,33 @@ int confirmTrainingEvent(Database &db, int skoleniId, TrainingEventData data, co
                                {"plan", dateOrNull(next)},
                                {"os", p.osId},
                                {"druh", data.druh}});
-                ++moved;
+                ++o.moved;
             }
         }
     });
-    return moved;
+    return o;
+}
+
+QString trainingOutcomeText(const TrainingOutcome &o, const TrainingEventData &data)
+{
+    if (data.druh.isEmpty())
+        return QStringLiteral("Školení uloženo (účastníků %1, vyhovělo %2). Není zvolena funkce, "
+                              "termíny školení osob se nezměnily.")
+            .arg(o.participants)
+            .arg(o.passed);
+    QString text = QStringLiteral("Školení uloženo: účastníků %1, vyhovělo %2.\n"
+                                  "Poslední a příští školení posunuto u %3 osob, které vyhověly.\n"
+                                  "Nevyhovělo nebo se nezúčastnilo %4 osob s touto funkcí: jejich termíny zůstávají, "
+                                  "školení mají dál naplánované.")
+                       .arg(o.participants)
+                       .arg(o.passed)
+                       .arg(o.moved)
+                       .arg(o.notPassed);
+    if (o.newerKept > 0)
+        text += QStringLiteral("\nU %1 osob je uložené poslední školení novější než toto školení: "
+                               "jejich termíny zůstávají beze změny.")
+                    .arg(o.newerKept);
+    return text;
 }
 
 } // namespace tz::per

@@ -1,7 +1,7 @@
 #pragma once
 // Training events: the persons of the due list gathered into one event (one
 // participant row per person), attendance and pass marks, and the confirmation
-// that moves every participant's last and next training of one function.
+// that moves the last and next training of one function of those who passed.
 #include "db.h"
 #include "personrules.h"
 
@@ -60,13 +60,27 @@ QVector<FunctionDef> certificateFunctions(tz::db::Database &db);
 // The participant's certificate number of a function (empty when he does not hold it).
 QString certificateNumber(tz::db::Database &db, int osId, const QString &druh);
 
+// What a confirmation did with the participants holding the chosen function.
+struct TrainingOutcome
+{
+    int moved = 0;       // passed: last and next training moved
+    int notPassed = 0;   // not marked "Vyhověl": left as they were, still due
+    int newerKept = 0;   // passed, but their stored last training is later than the event
+    int participants = 0;
+    int passed = 0;      // participants marked "Vyhověl" (in any function)
+};
+
 // Confirms the event in one transaction: the event's fields are stored (an
 // empty "od" becomes today), the notes of the participants (by Os_id) too, and
-// when a function is chosen every participant holding it gets the event's
-// "od" as his last training, the event as its link, and the next training 30
-// days per month of his interval later (none without an interval).
-// The number of function rows moved.
-int confirmTrainingEvent(tz::db::Database &db, int skoleniId, TrainingEventData data,
-                         const QMap<int, QString> &notes = {});
+// when a function is chosen every participant holding it who is marked
+// "Vyhověl" gets the event's "od" as his last training, the event as its link,
+// and the next training 30 days per month of his interval later (none without
+// an interval). A participant who did not pass keeps his dates (he stays due);
+// a stored last training later than "od" is never moved back.
+TrainingOutcome confirmTrainingEvent(tz::db::Database &db, int skoleniId, TrainingEventData data,
+                                     const QMap<int, QString> &notes = {});
+
+// The closing message of a confirmation, counting who was moved and who not.
+QString trainingOutcomeText(const TrainingOutcome &o, const TrainingEventData &data);
 
 } // namespace tz::per

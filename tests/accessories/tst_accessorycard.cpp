@@ -284,6 +284,97 @@ private Q_SLOTS:
                  1);
     }
 
+    // A last date on a day that holds an inspection already (one per accessory
+    // and day): the card says in Czech which one is stored; a thorough date on
+    // a regular check's day offers to make that check the thorough one, which
+    // moves both schedules. No history window, no second row, no engine text.
+    // Chain 1: regular 10.3.2026 (next 10.3.2027), thorough 10.3.2024
+    // (next 10.3.2027), periods 12 and 36.
+    void sameDayInspection_data()
+    {
+        QTest::addColumn<QString>("storedType");   // a row of 2.11.2026 stored first (empty: none)
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<QString>("said");
+        QTest::addColumn<QString>("typeAfter");    // TYPREVIZE of the typed day afterwards
+        QTest::addColumn<QStringList>("dates");    // DAT_POSL_1, DAT_PLAN_1, DAT_POSL_3, DAT_PLAN_3 shown and stored
+        QTest::newRow("regular that day, made thorough")
+            << "1" << "DAT_POSL_3" << "2.11.2026" << true
+            << "Dne 2.11.2026 je u tohoto prostředku už zapsána pravidelná prohlídka (výsledek Vyhověl, provedl Jan "
+               "Novák). Dvě prohlídky téhož dne zapsat nelze.\n\nDůkladná prohlídka zahrnuje i pravidelnou. Změnit "
+               "zapsanou pravidelnou prohlídku ze dne 2.11.2026 na důkladnou?"
+            << "3" << QStringList{"2.11.2026", "2.11.2027", "2.11.2026", "2.11.2029"};
+        QTest::newRow("the card's own regular day, made thorough")
+            << "" << "DAT_POSL_3" << "10.3.2026" << true
+            << "už zapsána pravidelná prohlídka (výsledek Vyhovuje, provedl Ing. Petr Dvořák)" << "3"
+            << QStringList{"10.3.2026", "10.3.2027", "10.3.2026", "10.3.2029"};
+        QTest::newRow("regular that day, kept regular")
+            << "1" << "DAT_POSL_3" << "2.11.2026" << false << "Změnit zapsanou pravidelnou prohlídku" << "1"
+            << QStringList{"10.3.2026", "10.3.2027", "10.3.2024", "10.3.2027"};
+        QTest::newRow("regular date on a thorough check's day")
+            << "3" << "DAT_POSL_1" << "2.11.2026" << true
+            << "už zapsána důkladná prohlídka (výsledek Vyhověl, provedl Jan Novák). Dvě prohlídky téhož dne zapsat "
+               "nelze.\n\nDůkladná prohlídka zahrnuje i pravidelnou"
+            << "3" << QStringList{"2.11.2026", "2.11.2027", "10.3.2024", "10.3.2027"};
+        QTest::newRow("regular date on a regular check's day")
+            << "1" << "DAT_POSL_1" << "2.11.2026" << true << "Datum se převezme jako poslední prohlídka" << "1"
+            << QStringList{"2.11.2026", "2.11.2027", "10.3.2024", "10.3.2027"};
+        QTest::newRow("an inspection of another type")
+            << "2" << "DAT_POSL_1" << "2.11.2026" << true << "už zapsána prohlídka typu „2“" << "2"
+            << QStringList{"10.3.2026", "10.3.2027", "10.3.2024", "10.3.2027"};
+    }
+    void sameDayInspection()
+    {
+        QFETCH(QString, storedType);
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(bool, answer);
+        QFETCH(QString, said);
+        QFETCH(QString, typeAfter);
+        QFETCH(QStringList, dates);
+        if (!storedType.isEmpty())
+            m_db->exec("insert into revize (PORADI, DRUH, DATUM, TYPREVIZE, VYSLEDEK, PROVEDL) "
+                       "values (1, 'R', '2026-11-02', :t, 'Vyhověl', 'Jan Novák')",
+                       Params{{"t", storedType}});
+        const int rows = count("select count(*) from revize where poradi=1");
+        auto card = openCard(1);
+        QVERIFY(card);
+        int windows = 0;
+        card->execHistory = [&](THistoryWindow &w) {
+            ++windows;
+            w.OkClick();
+            w.OkClick();
+            return w.result();
+        };
+        m_answer = answer;
+        m_messages.clear();
+        setText(*card, field, typed);
+        card->leaveField(field);
+        QCOMPARE(windows, 0);
+        QCOMPARE(m_messages.size(), 1);
+        QVERIFY2(m_messages[0].contains(said), qPrintable(m_messages[0]));
+        QVERIFY2(!m_messages[0].contains("UNIQUE", Qt::CaseInsensitive), qPrintable(m_messages[0]));
+        const QStringList fields{"DAT_POSL_1", "DAT_PLAN_1", "DAT_POSL_3", "DAT_PLAN_3"};
+        for (int i = 0; i < fields.size(); ++i)
+            QCOMPARE(shown(*card, fields[i]), dates[i]);
+        // leaving the dates again records nothing more
+        card->leaveField("DAT_POSL_1");
+        card->leaveField("DAT_POSL_3");
+        QCOMPARE(windows, 0);
+        QCOMPARE(m_messages.size(), 1);
+        card->findChild<QPushButton *>("Okbtn")->click();
+        QCOMPARE(card->result(), 1);
+        QCOMPARE(count("select count(*) from revize where poradi=1"), rows);
+        QCOMPARE(m_db->scalar("select typrevize from revize where poradi=1 and datum=:d",
+                              Params{{"d", QDate::fromString(typed, "d.M.yyyy")}})
+                     .toString(),
+                 typeAfter);
+        for (int i = 0; i < fields.size(); ++i)
+            QCOMPARE(m_db->scalar("select " + fields[i] + " from basic where poradi=1").toDate(),
+                     QDate::fromString(dates[i], "d.M.yyyy"));
+    }
+
     void storedValuesLongerThanTheirEditsStayWhole()
     {
         // data of an older installation: longer than the edit boxes allow

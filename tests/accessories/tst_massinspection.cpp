@@ -95,7 +95,9 @@ private Q_SLOTS:
 
     // Company 1 on 15.3.2027: R-001, R-002 and L-014 are due; L-014 was
     // inspected that day already and is skipped with its reason, the others
-    // get one inspection each and their next dates.
+    // get one inspection each and their next dates. Both chains are due for
+    // their thorough check (next 10.3.2027 and 20.11.2026), so that is what
+    // the list proposes and records; the rope only for its regular one.
     void dueListWithOneInspectedAlready()
     {
         const QDate day(2027, 3, 15);
@@ -109,6 +111,8 @@ private Q_SLOTS:
             evids << r.evidC;
         evids.sort();
         QCOMPARE(evids, (QStringList{"L-014", "R-001", "R-002"}));
+        for (const MassRow &r : rows)
+            QCOMPARE(r.type, QString(r.druh == "R" ? "3" : "1"));
         const int before = count("select count(*) from revize");
 
         MassInspection mass(*m_dm);
@@ -121,12 +125,13 @@ private Q_SLOTS:
         QVERIFY2(out.summary().contains("L-014"), qPrintable(out.summary()));
 
         QCOMPARE(count("select count(*) from revize"), before + 2);
-        QCOMPARE(inspections(1, day), QStringList{"1 Vyhověl Jan Zkoušek Revize Zdvih s.r.o."});
-        QCOMPARE(inspections(2, day), QStringList{"1 Vyhověl Jan Zkoušek Revize Zdvih s.r.o."});
+        QCOMPARE(inspections(1, day), QStringList{"3 Vyhověl Jan Zkoušek Revize Zdvih s.r.o."});
+        QCOMPARE(inspections(2, day), QStringList{"3 Vyhověl Jan Zkoušek Revize Zdvih s.r.o."});
         QCOMPARE(inspections(3, day), QStringList{"1 Vyhovuje Tomáš Kříž "});
-        // regular dates moved by 12 months; the thorough ones as they were
-        QCOMPARE(dates(1), QStringLiteral("15.3.2027 15.3.2028 10.3.2024 10.3.2027"));
-        QCOMPARE(dates(2), QStringLiteral("15.3.2027 15.3.2028 20.11.2023 20.11.2026"));
+        // the thorough check includes the regular one: regular dates moved by
+        // 12 months, thorough ones by 36
+        QCOMPARE(dates(1), QStringLiteral("15.3.2027 15.3.2028 15.3.2027 15.3.2030"));
+        QCOMPARE(dates(2), QStringLiteral("15.3.2027 15.3.2028 15.3.2027 15.3.2030"));
         QCOMPARE(dates(3), before3);
 
         // a second run of the same day records nothing more
@@ -134,6 +139,81 @@ private Q_SLOTS:
         QCOMPARE(again.inspected, 0);
         QCOMPARE(again.skipped.size(), 3);
         QCOMPARE(count("select count(*) from revize"), before + 2);
+    }
+
+    // The check due on a day: the thorough one when its date has come (it
+    // includes the regular one), else the regular one with its date.
+    void dueCheckOfADay_data()
+    {
+        QTest::addColumn<QDate>("next1");
+        QTest::addColumn<QDate>("next3");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QDate>("date");
+        const QDate day(2027, 3, 15);
+        QTest::newRow("regular due") << QDate(2027, 3, 1) << QDate(2029, 1, 1) << "1" << QDate(2027, 3, 1);
+        QTest::newRow("only the thorough due") << QDate(2027, 9, 1) << QDate(2027, 3, 1) << "3" << QDate(2027, 3, 1);
+        QTest::newRow("both due") << QDate(2027, 3, 1) << QDate(2027, 3, 15) << "3" << QDate(2027, 3, 15);
+        QTest::newRow("never inspected") << QDate() << QDate() << "1" << QDate();
+        QTest::newRow("no thorough date") << QDate(2027, 1, 1) << QDate() << "1" << QDate(2027, 1, 1);
+        QTest::newRow("thorough still ahead") << QDate() << QDate(2027, 3, 16) << "1" << QDate();
+    }
+    void dueCheckOfADay()
+    {
+        QFETCH(QDate, next1);
+        QFETCH(QDate, next3);
+        QFETCH(QString, type);
+        QFETCH(QDate, date);
+        const DueCheck c = dueCheck(next1, next3, QDate(2027, 3, 15));
+        QCOMPARE(c.type, type);
+        QCOMPARE(c.date, date);
+    }
+
+    // A chain due only for its thorough check: the window shows which check is
+    // due and its date, proposes type 3, and "Uložit výsledky" records a
+    // thorough check (both schedules moved); the rope beside it stays regular.
+    void windowProposesTheCheckDue()
+    {
+        m_db->exec("insert into basic (Firma, PORADI, DRUH, TYP, EVID_C, PERIODA1, PERIODA3, DAT_PLAN_1, DAT_PLAN_3) values "
+                   "(1, 20, 'R', 2, 'R-020', 12, 36, '2027-09-01', '2027-03-01')");
+        app::MainState st(*m_dm);
+        TFHromRev w(*m_dm);
+        w.fill(dueList(1, QDate(2027, 3, 15), st));
+        QStringList shown;
+        for (int r = 0; r < w.grid()->rowCount(); ++r) {
+            auto cell = [&](int c) { return w.grid()->item(r, c)->text(); };
+            shown << QStringLiteral("%1 %2 %3 %4")
+                         .arg(cell(TFHromRev::ColEvid), cell(TFHromRev::ColKontrola), cell(TFHromRev::ColTermin),
+                              cell(TFHromRev::ColTypRev));
+        }
+        shown.sort();
+        QCOMPARE(shown, (QStringList{"L-014 pravidelná 15.1.2027 1", "R-001 důkladná 10.3.2027 3",
+                                     "R-002 důkladná 20.11.2026 3", "R-020 důkladná 1.3.2027 3"}));
+        QCOMPARE(w.grid()->horizontalHeaderItem(TFHromRev::ColKontrola)->text(), QStringLiteral("KONTROLA"));
+        w.dateEdit()->setText("15.3.2027");
+        w.provedlEdit()->setText("Jan Zkoušek");
+        w.button("UlozitVysledky")->click();
+        QCOMPARE(w.result(), 1);
+        QCOMPARE(w.outcome().inspected, 4);
+        QCOMPARE(inspections(20, QDate(2027, 3, 15)), QStringList{"3 Vyhověl Jan Zkoušek "});
+        QCOMPARE(dates(20), QStringLiteral("15.3.2027 15.3.2028 15.3.2027 15.3.2030"));
+        QCOMPARE(inspections(3, QDate(2027, 3, 15)), QStringList{"1 Vyhověl Jan Zkoušek "});
+    }
+
+    // A thorough check asked for a kind that has none is skipped with its reason.
+    void thoroughOfAKindWithoutOne()
+    {
+        MassRow rope;
+        rope.poradi = 3;
+        rope.druh = "L";
+        rope.evidC = "L-014";
+        rope.type = "3";
+        const QString before = dates(3);
+        const MassOutcome out = MassInspection(*m_dm).record({rope}, QDate(2027, 3, 15), QString(), QString());
+        QCOMPARE(out.inspected, 0);
+        QCOMPARE(out.skipped.size(), 1);
+        QVERIFY2(out.skipped[0].reason.contains("nemá důkladnou prohlídku"), qPrintable(out.skipped[0].reason));
+        QCOMPARE(dates(3), before);
+        QVERIFY(inspections(3, QDate(2027, 3, 15)).isEmpty());
     }
 
     // "3 letá" on 15.1.2006 with periods 12 and 36: both last dates, the next
@@ -292,6 +372,58 @@ private Q_SLOTS:
         p.start(TAVOZZ_CLI, {"mass-inspect", dir, "--date", "15.3.2028", "--kind", "Q"});
         QVERIFY(p.waitForFinished(60000));
         QCOMPARE(p.exitCode(), 2);
+    }
+
+    // --type: the check due (default), or one type for every accessory. A
+    // chain R-020 is due only for its thorough check, the rope L-014 for its
+    // regular one.
+    void commandLineType_data()
+    {
+        QTest::addColumn<QStringList>("type");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("chain");   // TYPREVIZE stored for R-020 (empty: none)
+        QTest::addColumn<QString>("rope");    // and for L-014
+        QTest::addColumn<QString>("printed");
+        QTest::newRow("default: the check due") << QStringList{} << 0 << "3" << "1" << "Zapsáno revizí: 4";
+        QTest::newRow("due") << QStringList{"--type", "due"} << 0 << "3" << "1" << "Zapsáno revizí: 4";
+        QTest::newRow("regular for all") << QStringList{"--type", "1"} << 0 << "1" << "1" << "Zapsáno revizí: 4";
+        QTest::newRow("thorough for all") << QStringList{"--type", "3"} << 0 << "3" << ""
+                                          << "L-014 (Oko-oko) – druh lano nemá důkladnou prohlídku";
+        QTest::newRow("unknown type") << QStringList{"--type", "2"} << 2 << "" << "" << "Neznámý typ prohlídky: 2";
+    }
+    void commandLineType()
+    {
+        QFETCH(QStringList, type);
+        QFETCH(int, exitCode);
+        QFETCH(QString, chain);
+        QFETCH(QString, rope);
+        QFETCH(QString, printed);
+        const QString dir = m_tmp->filePath("clitype");
+        QProcess p;
+        p.start(TAVOZZ_CLI, {"init", dir, "--demo"});
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitCode(), 0);
+        p.start(TAVOZZ_CLI, {"sql", dir,
+                             "insert into basic (Firma, PORADI, DRUH, TYP, EVID_C, PERIODA1, PERIODA3, DAT_PLAN_1, DAT_PLAN_3) "
+                             "values (1, 20, 'R', 2, 'R-020', 12, 36, '2027-09-01', '2027-03-01')"});
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitCode(), 0);
+        p.start(TAVOZZ_CLI, QStringList{"mass-inspect", dir, "--date", "15.3.2027", "--firma", "1"} + type);
+        QVERIFY(p.waitForFinished(60000));
+        const QString all = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+        QCOMPARE(p.exitCode(), exitCode);
+        QVERIFY2(all.contains(printed), qPrintable(all));
+        Database db(QStringLiteral("masstype"));
+        db.openSqlite(dir);
+        auto stored = [&db](int poradi) {
+            return db.scalar("select TYPREVIZE from revize where PORADI = :p and DATUM = '2027-03-15'", Params{{"p", poradi}})
+                .toString();
+        };
+        QCOMPARE(stored(20), chain);
+        QCOMPARE(stored(3), rope);
+        if (chain == "3")
+            QCOMPARE(db.scalar("select DAT_PLAN_3 from basic where PORADI = 20").toDate(), QDate(2030, 3, 15));
+        db.close();
     }
 
     // The window for the documentation (TAVOZZ_SCREENSHOT_DIR).

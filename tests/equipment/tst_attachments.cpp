@@ -658,6 +658,27 @@ private Q_SLOTS:
         Q_UNUSED(dir);
     }
 
+    // The command line marks an inspection that gets an attachment, as the
+    // inspection window does; an attachment of the item marks no inspection.
+    void commandLineMarksTheInspection_data()
+    {
+        QTest::addColumn<QString>("owner");
+        QTest::addColumn<int>("priloha");
+        QTest::newRow("--inspection") << "--inspection" << 1;
+        QTest::newRow("--item") << "--item" << 0;
+    }
+    void commandLineMarksTheInspection()
+    {
+        QFETCH(QString, owner);
+        QFETCH(int, priloha);
+        const NewInspection n = createInspection(*m_db, 1, "1", QDate(2026, 3, 1), "1");
+        const QString source = sourceFile("zprava.pdf", "zpráva");
+        const Run r = cli({"attach", m_tmp->path(), "add", owner, QString::number(owner == "--item" ? 1 : n.id), source});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QCOMPARE(count("select count(*) from prilohy where x=1"), 1);
+        QCOMPARE(count("select coalesce(Priloha, 0) from zz_revize where iD=:r", Params{{"r", n.id}}), priloha);
+    }
+
     void malformedCommandLineIsRefused_data()
     {
         QTest::addColumn<QStringList>("args");

@@ -383,12 +383,17 @@ private Q_SLOTS:
         QTest::addColumn<QString>("kind");   // empty: nothing recorded
         QTest::addColumn<QString>("nextField");
         QTest::addColumn<QString>("next");
-        QTest::newRow("revize, test year elsewhere") << "Dat_Revize" << "15.11.2026" << "1" << "Next_Revize" << "15.11.2027";
-        QTest::newRow("revize into the test year") << "Dat_Revize" << "15.3.2027" << "1" << "Next_Revize" << "15.3.2029";
-        QTest::newRow("revizní zkouška") << "Dat_RevZk" << "1.12.2026" << "2" << "Next_RevZk" << "1.12.2030";
-        QTest::newRow("inspekce, month end") << "Dat_Inspekce" << "30.11.2026" << "3" << "Next_Inspekce" << "28.2.2027";
+        QTest::addColumn<QString>("platnost"); // validity stored with the inspection
+        QTest::newRow("revize, test year elsewhere") << "Dat_Revize" << "15.11.2026" << "1" << "Next_Revize" << "15.11.2027"
+                                                     << "15.11.2027";
+        QTest::newRow("revize into the test year") << "Dat_Revize" << "15.3.2027" << "1" << "Next_Revize" << "15.3.2029"
+                                                   << "15.3.2028";
+        QTest::newRow("revizní zkouška") << "Dat_RevZk" << "1.12.2026" << "2" << "Next_RevZk" << "1.12.2030"
+                                         << "1.12.2030";
+        QTest::newRow("inspekce, month end") << "Dat_Inspekce" << "30.11.2026" << "3" << "Next_Inspekce" << "28.2.2027"
+                                             << "28.2.2027";
         QTest::newRow("elektrorevize records nothing") << "Dat_Elektrorev" << "1.12.2026" << "" << "Next_Elektrorev"
-                                                       << "1.12.2029";
+                                                       << "1.12.2029" << "";
     }
     void inspectionOnLeavingALastDate()
     {
@@ -397,6 +402,7 @@ private Q_SLOTS:
         QFETCH(QString, kind);
         QFETCH(QString, nextField);
         QFETCH(QString, next);
+        QFETCH(QString, platnost);
         auto card = openCard(1);
         QVERIFY(card);
         const int before = count("select count(*) from zz_revize");
@@ -416,6 +422,9 @@ private Q_SLOTS:
             QCOMPARE(count("select count(*) from zz_revize where id=:i and poradi=1 and typ=:t and datum=:d",
                            Params{{"i", id}, {"t", kind}, {"d", QDate::fromString(date, "d.M.yyyy")}}),
                      1);
+            // its validity from the date and the interval, as the inspection window fills it
+            QCOMPARE(scalar("select Platnost from zz_revize where id=:i", Params{{"i", id}}).toDate(),
+                     QDate::fromString(platnost, "d.M.yyyy"));
             // the history shows it
             QCOMPARE(card->historyModel()->rowCount(), 1);
             QCOMPARE(card->historyModel()->inspectionAt(0), id);

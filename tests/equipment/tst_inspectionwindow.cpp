@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -228,6 +229,37 @@ private Q_SLOTS:
                  QDate::fromString(platnost, "d.M.yyyy"));
         // the item's own dates stay
         QCOMPARE(scalar("select Dat_Revize from zz_basic where Poradi=1").toDate(), QDate(2026, 2, 10));
+    }
+
+    // The command line stores with an inspection the validity that the window
+    // fills from its date and the item's interval of that kind.
+    void commandLineStoresTheWindowsValidity_data() { validityFromDate_data(); }
+    void commandLineStoresTheWindowsValidity()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, date);
+        QFETCH(QString, platnost);
+        const QDate day = QDate::fromString(date, "d.M.yyyy");
+        const NewInspection n = record(1, kind, day);
+        TFZZRevize w(*m_dm, n.id);
+        w.show();
+        w.DBEdit32Exit();
+        const QString shownValidity = qobject_cast<QLineEdit *>(w.fieldWidget("Platnost"))->text();
+        QCOMPARE(shownValidity, platnost);
+        w._040SpeedButton21Click();
+        QCOMPARE(w.result(), 1);
+        QProcess p;
+        p.start(QStringLiteral(TAVOZZ_CLI), {"equipment", "inspect", m_tmp->path(), "1", kind, date});
+        QVERIFY(p.waitForFinished(60000));
+        QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
+        QCOMPARE(count("select count(*) from zz_revize where Poradi=1 and Typ=:t and Datum=:d", Params{{"t", kind}, {"d", day}}),
+                 2);
+        const QDate byWindow = scalar("select Platnost from zz_revize where iD=:id", Params{{"id", n.id}}).toDate();
+        const QDate byCli = scalar("select Platnost from zz_revize where iD<>:id and Poradi=1 and Typ=:t and Datum=:d",
+                                   Params{{"id", n.id}, {"t", kind}, {"d", day}})
+                                .toDate();
+        QCOMPARE(byWindow, QDate::fromString(platnost, "d.M.yyyy"));
+        QCOMPARE(byCli, byWindow);
     }
 
     void malformedValueRefused_data()

@@ -5,6 +5,7 @@
 #include "guitest.h"
 #include "mainstate.h"
 #include "personrules.h"
+#include "rows.h"
 #include "trainingevent.h"
 #include "trainingwindow.h"
 
@@ -74,56 +75,114 @@ private Q_SLOTS:
                  1);
     }
 
-    // The confirmation: last training = "od", next = "od" + 30 days per month.
+    // The confirmation moves the function of those who passed: last training =
+    // "od", next = "od" + 30 days per month; those who did not pass stay due,
+    // and a stored last training later than the event is not moved back.
+    // Persons 1 (J since 1.4.2026) and 3 (J since 10.12.2025) hold J, 2 does not.
     void confirmMovesTheFunction_data()
     {
         QTest::addColumn<QString>("druh");
         QTest::addColumn<QDate>("od");
         QTest::addColumn<QVariant>("interval");
-        QTest::addColumn<QDate>("nextJ");
+        QTest::addColumn<QList<int>>("passed");
+        QTest::addColumn<QDate>("lastJ1");
+        QTest::addColumn<QDate>("nextJ1");
+        QTest::addColumn<QDate>("lastJ3");
         QTest::addColumn<int>("moved");
-        QTest::newRow("12 months are 360 days") << "J" << d("01.03.2006") << QVariant(12) << d("24.02.2007") << 2;
-        QTest::newRow("no interval, no next date") << "J" << d("01.03.2006") << QVariant() << QDate() << 2;
-        QTest::newRow("a function nobody holds") << "R" << d("01.03.2006") << QVariant(12) << d("01.04.2027") << 0;
-        QTest::newRow("no function chosen") << "" << d("01.03.2006") << QVariant(12) << d("01.04.2027") << 0;
+        QTest::addColumn<int>("notPassed");
+        QTest::addColumn<int>("newerKept");
+        const QDate j1 = d("01.04.2026"), p1 = d("01.04.2027"), j3 = d("10.12.2025");
+        QTest::newRow("12 months are 360 days") << "J" << d("01.05.2026") << QVariant(12) << QList<int>{1, 3}
+                                                << d("01.05.2026") << d("26.04.2027") << d("01.05.2026") << 2 << 0 << 0;
+        QTest::newRow("no interval, no next date") << "J" << d("01.05.2026") << QVariant() << QList<int>{1, 2, 3}
+                                                   << d("01.05.2026") << QDate() << d("01.05.2026") << 2 << 0 << 0;
+        QTest::newRow("only who passed moves") << "J" << d("01.05.2026") << QVariant(12) << QList<int>{3} << j1 << p1
+                                               << d("01.05.2026") << 1 << 1 << 0;
+        QTest::newRow("nobody passed") << "J" << d("01.05.2026") << QVariant(12) << QList<int>{} << j1 << p1 << j3 << 0
+                                       << 2 << 0;
+        QTest::newRow("an older event leaves a newer training") << "J" << d("01.03.2026") << QVariant(12)
+                                                                << QList<int>{1, 3} << j1 << p1 << d("01.03.2026") << 1
+                                                                << 0 << 1;
+        QTest::newRow("a function nobody holds") << "R" << d("01.05.2026") << QVariant(12) << QList<int>{1, 2, 3} << j1
+                                                 << p1 << j3 << 0 << 0 << 0;
+        QTest::newRow("no function chosen") << "" << d("01.05.2026") << QVariant(12) << QList<int>{1, 2, 3} << j1 << p1
+                                            << j3 << 0 << 0 << 0;
     }
     void confirmMovesTheFunction()
     {
         QFETCH(QString, druh);
         QFETCH(QDate, od);
         QFETCH(QVariant, interval);
-        QFETCH(QDate, nextJ);
+        QFETCH(QList<int>, passed);
+        QFETCH(QDate, lastJ1);
+        QFETCH(QDate, nextJ1);
+        QFETCH(QDate, lastJ3);
         QFETCH(int, moved);
+        QFETCH(int, notPassed);
+        QFETCH(int, newerKept);
         m_db->exec(QStringLiteral("update l_zarazeni set Skoleni_interval=:i where Os_id=1 and Druh='J'"),
                    Params{{"i", interval}});
         const FunctionRow vBefore = functionRow(1, QStringLiteral("V"));
+        const FunctionRow j3Before = functionRow(3, QStringLiteral("J"));
         const int id = createTrainingEvent(*m_db, {1, 2, 3});
+        for (int os : passed)
+            setPassed(*m_db, id, os, true);
         TrainingEventData data;
         data.druh = druh;
         data.od = od;
-        QCOMPARE(confirmTrainingEvent(*m_db, id, data), moved);
+        const TrainingOutcome o = confirmTrainingEvent(*m_db, id, data);
+        QCOMPARE(o.moved, moved);
+        QCOMPARE(o.notPassed, notPassed);
+        QCOMPARE(o.newerKept, newerKept);
+        QCOMPARE(o.participants, 3);
+        QCOMPARE(o.passed, int(passed.size()));
         const FunctionRow j = functionRow(1, QStringLiteral("J"));
-        QCOMPARE(j.skoleniPlan, nextJ);
-        if (moved > 0)
-            QCOMPARE(j.skoleni, od);
+        QCOMPARE(j.skoleni, lastJ1);
+        QCOMPARE(j.skoleniPlan, nextJ1);
+        const FunctionRow j3 = functionRow(3, QStringLiteral("J"));
+        QCOMPARE(j3.skoleni, lastJ3);
+        if (lastJ3 == j3Before.skoleni)
+            QCOMPARE(j3, j3Before); // not moved: the whole row as it was
         QCOMPARE(functionRow(1, QStringLiteral("V")), vBefore); // the other function stays
         QCOMPARE(functionRow(2, QStringLiteral("V")).skoleni, d("01.02.2026")); // holds no J
         QCOMPARE(readTrainingEvent(*m_db, id).od, od);
+        // the closing message counts both sides
+        const QString text = trainingOutcomeText(o, data);
+        if (!druh.isEmpty()) {
+            QVERIFY2(text.contains(QStringLiteral("posunuto u %1 osob").arg(moved)), qPrintable(text));
+            QVERIFY2(text.contains(QStringLiteral("Nevyhovělo nebo se nezúčastnilo %1 osob").arg(notPassed)),
+                     qPrintable(text));
+            QCOMPARE(text.contains(QStringLiteral("novější než toto školení")), newerKept > 0);
+        }
     }
 
     // The window: the certificate numbers of the chosen function, a pass mark
-    // stored at once, "Potvrdit účast" keeping or "Zavřít" removing the event.
+    // stored at once, "Potvrdit účast" keeping (and moving only the person who
+    // passed, never back before his last training) or "Zavřít" removing the event.
     void trainingWindow_data()
     {
         QTest::addColumn<bool>("confirm");
-        QTest::newRow("Potvrdit účast") << true;
-        QTest::newRow("Zavřít") << false;
+        QTest::addColumn<QString>("od");
+        QTest::addColumn<QDate>("lastJ1");
+        QTest::addColumn<QDate>("nextJ1");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("Potvrdit účast") << true << "1.5.2026" << d("01.05.2026") << d("26.04.2027")
+                                        << QStringLiteral("posunuto u 1 osob");
+        QTest::newRow("older than the last training") << true << "1.3.2026" << d("01.04.2026") << d("01.04.2027")
+                                                      << QStringLiteral("U 1 osob je uložené poslední školení novější");
+        QTest::newRow("Zavřít") << false << "1.5.2026" << d("01.04.2026") << d("01.04.2027") << QString();
     }
     void trainingWindow()
     {
         QFETCH(bool, confirm);
+        QFETCH(QString, od);
+        QFETCH(QDate, lastJ1);
+        QFETCH(QDate, nextJ1);
+        QFETCH(QString, message);
         const int events = count(QStringLiteral("select count(*) from l_skoleni"));
         const QList<int> persons = dueOn(d("01.01.2028"));
+        QVERIFY(persons.contains(3)); // holds J too, and does not pass
+        const FunctionRow j3Before = functionRow(3, QStringLiteral("J"));
         bool checked = false;
         whenModal<TfSkoleni>(this, [&](TfSkoleni *w) {
             QCOMPARE(w->windowTitle(), QStringLiteral("Školení"));
@@ -139,7 +198,7 @@ private Q_SLOTS:
                 } else if (w->participant(i).osId == 2) {
                     QVERIFY(w->certificateEdit(i)->text().isEmpty()); // holds no J
                 }
-            w->odEdit()->setText(QStringLiteral("1.3.2026"));
+            w->odEdit()->setText(od);
             if (confirm)
                 QVERIFY(w->PotvrditClick());
             else
@@ -149,13 +208,18 @@ private Q_SLOTS:
         QVERIFY(checked);
         QCOMPARE(count(QStringLiteral("select count(*) from l_skoleni")), events + (confirm ? 1 : 0));
         const FunctionRow j = functionRow(1, QStringLiteral("J"));
+        QCOMPARE(j.skoleni, lastJ1);
+        QCOMPARE(j.skoleniPlan, nextJ1);
+        QCOMPARE(functionRow(3, QStringLiteral("J")), j3Before); // did not pass: still due as before
         if (confirm) {
-            QCOMPARE(j.skoleni, d("01.03.2026"));
-            QCOMPARE(j.skoleniPlan, d("24.02.2027"));
             QCOMPARE(count(QStringLiteral("select count(*) from l_skoleni_ucast where vyhovel=1")), 1);
+            QCOMPARE(m_prompts.messages.size(), 1);
+            QVERIFY2(m_prompts.messages[0].contains(message), qPrintable(m_prompts.messages[0]));
+            QVERIFY2(m_prompts.messages[0].contains(QStringLiteral("Nevyhovělo nebo se nezúčastnilo 1 osob")),
+                     qPrintable(m_prompts.messages[0]));
         } else {
-            QCOMPARE(j.skoleni, d("01.04.2026"));
             QCOMPARE(count(QStringLiteral("select count(*) from l_skoleni_ucast")), 0);
+            QVERIFY(m_prompts.messages.isEmpty());
         }
     }
 
@@ -198,15 +262,27 @@ private Q_SLOTS:
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("printed");
         QTest::addColumn<int>("events");
+        QTest::addColumn<QString>("before"); // a statement run on the data first (empty: none)
+        QTest::addColumn<QString>("movedIds"); // Os_id of the rows of the function that got the date
         QTest::newRow("one pass mark") << QStringList{"--function", "J", "--date", "1.1.2028", "--pass", "1"} << 0
-                                       << QStringLiteral("účastníků 3, vyhovělo 1, posunuto školení 2") << 1;
-        QTest::newRow("one company") << QStringList{"--function", "V", "--date", "1.1.2028", "--firma", "1"} << 0
-                                     << QStringLiteral("účastníků 2, vyhovělo 0, posunuto školení 2") << 1;
+                                       << QStringLiteral("účastníků 3, vyhovělo 1, posunuto školení 1, nevyhovělo 1,")
+                                       << 1 << QString() << "1";
+        QTest::newRow("two pass marks") << QStringList{"--function", "J", "--date", "1.1.2028", "--pass", "3,1"} << 0
+                                        << QStringLiteral("vyhovělo 2, posunuto školení 2, nevyhovělo 0,") << 1
+                                        << QString() << "1,3";
+        QTest::newRow("nobody passed") << QStringList{"--function", "V", "--date", "1.1.2028", "--firma", "1"} << 0
+                                       << QStringLiteral("účastníků 2, vyhovělo 0, posunuto školení 0, nevyhovělo 2,")
+                                       << 1 << QString() << "";
+        QTest::newRow("a newer last training stays")
+            << QStringList{"--function", "J", "--date", "1.1.2028", "--pass", "1,3"} << 0
+            << QStringLiteral("posunuto školení 1, nevyhovělo 0, novější školení ponecháno 1.") << 1
+            << QStringLiteral("update l_zarazeni set Skoleni='2028-03-01' where Os_id=1 and Druh='J'") << "3";
         QTest::newRow("unknown function") << QStringList{"--function", "Q", "--date", "1.1.2028"} << 2
-                                          << QStringLiteral("Neznámá funkce: Q") << 0;
+                                          << QStringLiteral("Neznámá funkce: Q") << 0 << QString() << "";
         QTest::newRow("pass of someone not listed") << QStringList{"--function", "J", "--date", "1.1.2028", "--pass", "77"}
-                                                    << 2 << QStringLiteral("Osoba č. 77 není") << 0;
-        QTest::newRow("bad date") << QStringList{"--function", "J", "--date", "31.2.2028"} << 2 << QString() << 0;
+                                                    << 2 << QStringLiteral("Osoba č. 77 není") << 0 << QString() << "";
+        QTest::newRow("bad date") << QStringList{"--function", "J", "--date", "31.2.2028"} << 2 << QString() << 0
+                                  << QString() << "";
     }
     void commandLine()
     {
@@ -214,11 +290,19 @@ private Q_SLOTS:
         QFETCH(int, exitCode);
         QFETCH(QString, printed);
         QFETCH(int, events);
+        QFETCH(QString, before);
+        QFETCH(QString, movedIds);
         const QString dir = m_tmp->filePath(QStringLiteral("cli"));
         QProcess init;
         init.start(QStringLiteral(TAVOZZ_CLI), {QStringLiteral("init"), dir, QStringLiteral("--demo")});
         QVERIFY(init.waitForFinished(30000));
         QCOMPARE(init.exitCode(), 0);
+        if (!before.isEmpty()) {
+            QProcess sql;
+            sql.start(QStringLiteral(TAVOZZ_CLI), {QStringLiteral("sql"), dir, before});
+            QVERIFY(sql.waitForFinished(30000));
+            QCOMPARE(sql.exitCode(), 0);
+        }
         QProcess p;
         p.start(QStringLiteral(TAVOZZ_CLI), QStringList{QStringLiteral("training"), dir} + options);
         QVERIFY(p.waitForFinished(30000));
@@ -228,6 +312,15 @@ private Q_SLOTS:
         tz::db::Database db(QStringLiteral("trainingcli"));
         db.openSqlite(dir);
         QCOMPARE(db.scalar(QStringLiteral("select count(*) from l_skoleni")).toInt(), events);
+        if (exitCode == 0) {
+            QStringList ids;
+            const int at = options.indexOf(QStringLiteral("--date"));
+            tz::db::forEachRow(db, QStringLiteral("select Os_id from l_zarazeni where Druh=:f and Skoleni=:d order by Os_id"),
+                               Params{{"f", options[options.indexOf(QStringLiteral("--function")) + 1]},
+                                      {"d", tz::parseDate(options[at + 1])}},
+                               [&](tz::db::Dataset &ds) { ids << ds.field(QStringLiteral("Os_id"))->asString(); });
+            QCOMPARE(ids.join(QLatin1Char(',')), movedIds);
+        }
         db.close();
     }
 };

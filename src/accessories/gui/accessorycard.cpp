@@ -613,15 +613,24 @@ void TfVazaci::PosledniExit(const Schedule &s)
             m_ds.setFieldValue(QStringLiteral("DRUH"), m_kind.letter);
         }
         m_recorder.prepareRecord();
+        bool recorded = false;
         if (m_recorder.changed(s)) {
-            const bool partner = m_dm.partnerMode;
-            Dataset &hist = partner ? m_dm.Prubeh_rov : m_dm.PrubehRev;
-            hist.close();
-            m_recorder.startInspection(hist, s);
-            runHistoryWindow(partner);
+            const SameDayCase same = m_recorder.sameDayCase(s);
+            if (same.kind != SameDay::None) {
+                sameDayInspection(s, same);
+                recorded = true;
+            } else {
+                const bool partner = m_dm.partnerMode;
+                Dataset &hist = partner ? m_dm.Prubeh_rov : m_dm.PrubehRev;
+                hist.close();
+                m_recorder.startInspection(hist, s);
+                runHistoryWindow(partner);
+            }
         }
-        m_recorder.updateNextDate(s);
-        m_binder.loadField(s.next);
+        if (!recorded) {
+            m_recorder.updateNextDate(s);
+            m_binder.loadField(s.next);
+        }
     } catch (const Error &e) {
         showError(this, e.userText());
     }
@@ -630,6 +639,43 @@ void TfVazaci::PosledniExit(const Schedule &s)
         m_history->setVisible(true);
         m_scroll->setFixedHeight(420);
     }
+}
+
+void TfVazaci::sameDayInspection(const Schedule &s, const SameDayCase &same)
+{
+    // one inspection per accessory and day: the card says what is stored that
+    // day instead of recording a second one
+    const QDate date = same.stored.datum;
+    switch (same.kind) {
+    case SameDay::RegularIntoThorough:
+        if (ask(this, same.text, QStringLiteral("Prohlídka téhož dne"))) {
+            m_recorder.makeThorough(date);
+            for (const Schedule &each : {Schedule::regular(), Schedule::thorough()}) {
+                m_binder.loadField(each.last);
+                m_binder.loadField(each.next);
+            }
+            if (m_dm.partnerMode)
+                m_dm.Prubeh_rov.close();
+            m_dm.PrubehRev.close();
+            showHistoryRows();
+            return;
+        }
+        m_recorder.restoreLastDate(s);
+        break;
+    case SameDay::SameType:
+    case SameDay::CoveredByThorough:
+        inform(this, same.text, QStringLiteral("Prohlídka téhož dne"));
+        m_recorder.adoptLastDate(s, date);
+        m_binder.loadField(s.next);
+        break;
+    case SameDay::OtherType:
+        warn(this, same.text, QStringLiteral("Prohlídka téhož dne"));
+        m_recorder.restoreLastDate(s);
+        break;
+    case SameDay::None:
+        break;
+    }
+    m_binder.loadField(s.last);
 }
 
 void TfVazaci::PrubehrevClick()

@@ -47,6 +47,10 @@ public:
     void TypeButtonClick(int typ);
     void DatVyrExit();
     void PosledniExit(const Schedule &s);
+    // A new last date on a day that holds an inspection already: says which
+    // one is stored, offers a regular one as the thorough check, or takes the
+    // day as the last date; never records a second inspection of that day.
+    void sameDayInspection(const Schedule &s, const SameDayCase &same);
     void PrubehrevClick();
     void ZmenitObrazekClick(const QString &file = {});   // empty: a file dialog asks
     void VratitObrazekClick();

@@ -130,7 +130,8 @@ TFHromRev::TFHromRev(tz::db::TDM &dm, QWidget *parent) : QDialog(parent), m_dm(d
     m_grid = new QTableWidget(25, ColumnCount);
     m_grid->setObjectName(QStringLiteral("StringGrid1"));
     m_grid->setHorizontalHeaderLabels({QStringLiteral("TYP"), QStringLiteral("POPIS"), QStringLiteral("OZNAČENÍ"),
-                                       QStringLiteral("EVID.Č"), QStringLiteral("VYR.Č"), QStringLiteral("TYP REV"),
+                                       QStringLiteral("EVID.Č"), QStringLiteral("VYR.Č"), QStringLiteral("KONTROLA"),
+                                       QStringLiteral("TERMÍN"), QStringLiteral("TYP REV"),
                                        QStringLiteral("VÝSLEDEK"), QStringLiteral("Pořadí"), QStringLiteral("Druh")});
     m_grid->setColumnHidden(ColPoradi, true);
     m_grid->setColumnHidden(ColDruh, true);
@@ -189,9 +190,14 @@ void TFHromRev::fill(Dataset &plan)
         const int typ = col("TYP"), popis = col("POPIS"), ozn = col("OZNACENI"), evid = col("EVID_C"), vyr = col("VYR_C"),
                   poradi = col("poradi"), druh = col("DRUH");
         auto text = [&plan](int row, int c) { return plan.value(row, c).toString().trimmed(); };
-        for (int i = 0; i < n; ++i)
-            setRow(i, {text(i, typ), text(i, popis), text(i, ozn), text(i, evid), text(i, vyr), QStringLiteral("1"),
-                       massResults().constFirst(), text(i, poradi), text(i, druh)});
+        // the check due and the type proposed for it, by the same rule as the command line
+        const QVector<MassRow> due = rowsOfDueList(plan);
+        for (int i = 0; i < n; ++i) {
+            const MassRow &r = due[i];
+            setRow(i, {text(i, typ), text(i, popis), text(i, ozn), text(i, evid), text(i, vyr), checkName(r.dueType),
+                       r.dueDate.isValid() ? formatDate(r.dueDate) : QStringLiteral("bez termínu"), r.type, r.result,
+                       text(i, poradi), text(i, druh)});
+        }
     } else {
         setRow(0, {});
     }

@@ -33,13 +33,27 @@ class TFHromRev : public QDialog
     Q_OBJECT
 public:
     // Grid columns; the last two are hidden.
-    enum Column { ColTyp, ColPopis, ColOznaceni, ColEvid, ColVyrC, ColTypRev, ColVysledek, ColPoradi, ColDruh, ColumnCount };
+    enum Column {
+        ColTyp,
+        ColPopis,
+        ColOznaceni,
+        ColEvid,
+        ColVyrC,
+        ColKontrola,   // the check due ("pravidelná" / "důkladná")
+        ColTermin,     // its next date
+        ColTypRev,
+        ColVysledek,
+        ColPoradi,
+        ColDruh,
+        ColumnCount
+    };
 
     explicit TFHromRev(tz::db::TDM &dm, QWidget *parent = nullptr);
 
     // Fills the grid from a due list (PlanRev): one row per accessory that
-    // passes its filter, type "1" and the result "Vyhověl"; the grid is sized
-    // to the list (one empty row for an empty list).
+    // passes its filter, with the check due and its date, that check proposed
+    // as the type, and the result "Vyhověl"; the grid is sized to the list
+    // (one empty row for an empty list).
     void fill(tz::db::Dataset &plan);
     // The rows of the grid that hold an accessory, with their type and result.
     QVector<MassRow> rows() const;

@@ -11,10 +11,12 @@
 namespace tz::app {
 
 const char *const kMassInspectUsage =
-    "  tavozz-cli mass-inspect DIR --date DATUM [--firma N] [--kind DRUH] [--provedl JMÉNO] [--provedl-firma FIRMA]\n"
+    "  tavozz-cli mass-inspect DIR --date DATUM [--firma N] [--kind DRUH] [--type 1|3|due] [--provedl JMÉNO]\n"
+    "                                        [--provedl-firma FIRMA]\n"
     "                                        hromadná revize: každému prostředku plánovacího seznamu\n"
-    "                                        ke dni zapíše jednoletou revizi s výsledkem Vyhověl\n"
-    "                                        (DRUH: R, L, X, S, T nebo J)\n";
+    "                                        ke dni zapíše prohlídku s výsledkem Vyhověl (DRUH: R, L, X,\n"
+    "                                        S, T nebo J); --type due (výchozí): tu, která je splatná\n"
+    "                                        (důkladnou, je-li splatná ona), 1: pravidelnou, 3: důkladnou\n";
 
 int massInspectCli(const QStringList &args, QTextStream &out, QTextStream &)
 {
@@ -23,6 +25,7 @@ int massInspectCli(const QStringList &args, QTextStream &out, QTextStream &)
     const tz::cli::Arguments a(args, {{"--date", Option::Value, true},
                                       {"--firma", Option::Value},
                                       {"--kind", Option::Value},
+                                      {"--type", Option::Value},
                                       {"--provedl", Option::Value},
                                       {"--provedl-firma", Option::Value}});
     a.expectPositional(1, 1, {"DIR"});
@@ -37,6 +40,12 @@ int massInspectCli(const QStringList &args, QTextStream &out, QTextStream &)
             throw ArgumentError(QStringLiteral("Neznámý druh vázacího prostředku: %1 (možné: R, L, X, S, T, J)")
                                     .arg(a.value(QStringLiteral("--kind"))));
     }
+    // the type recorded: the check due for each accessory, or one for all
+    const QString type = a.has(QStringLiteral("--type")) ? a.value(QStringLiteral("--type")).trimmed().toLower()
+                                                         : QStringLiteral("due");
+    if (type != QLatin1String("1") && type != QLatin1String("3") && type != QLatin1String("due"))
+        throw ArgumentError(QStringLiteral("Neznámý typ prohlídky: %1 (možné: 1, 3, due)")
+                                .arg(a.value(QStringLiteral("--type"))));
     const QString provedl = a.value(QStringLiteral("--provedl")).trimmed();
     const QString provedlFirma = a.value(QStringLiteral("--provedl-firma")).trimmed();
 
@@ -59,6 +68,9 @@ int massInspectCli(const QStringList &args, QTextStream &out, QTextStream &)
     if (!kind.isEmpty())
         rows.erase(std::remove_if(rows.begin(), rows.end(), [&kind](const tz::acc::MassRow &r) { return r.druh != kind; }),
                    rows.end());
+    if (type != QLatin1String("due"))
+        for (tz::acc::MassRow &r : rows)
+            r.type = type;
 
     const tz::acc::MassOutcome outcome = mass.record(rows, date, provedlFirma, provedl);
     out << outcome.summary() << "\n";

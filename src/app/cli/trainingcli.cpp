@@ -13,7 +13,9 @@ const char *const kTrainingUsage =
     "  tavozz-cli training DIR --function DRUH --date DATUM [--firma N] [--pass OS_ID,...]\n"
     "                                        školení: osoby plánovacího seznamu ke dni (každá jednou)\n"
     "                                        se školí ve funkci DRUH (kód l_funkce); --pass: kdo vyhověl;\n"
-    "                                        poslední školení = DATUM, příští = DATUM + 30 dní za měsíc\n";
+    "                                        jen těm: poslední školení = DATUM, příští = DATUM + 30 dní\n"
+    "                                        za měsíc (novější uložené školení zůstává); ostatní zůstávají\n"
+    "                                        k proškolení\n";
 
 int trainingCli(const QStringList &args, QTextStream &out, QTextStream &)
 {
@@ -61,25 +63,28 @@ int trainingCli(const QStringList &args, QTextStream &out, QTextStream &)
                                     .arg(a.value(QStringLiteral("--date"))));
 
     const int event = tz::per::createTrainingEvent(d, persons);
-    int moved = 0;
+    tz::per::TrainingEventData data;
+    data.druh = druh;
+    data.od = date;
+    tz::per::TrainingOutcome outcome;
     try {
         for (int id : passed)
             tz::per::setPassed(d, event, id, true);
-        tz::per::TrainingEventData data;
-        data.druh = druh;
-        data.od = date;
-        moved = tz::per::confirmTrainingEvent(d, event, data);
+        outcome = tz::per::confirmTrainingEvent(d, event, data);
     } catch (const tz::db::Error &) {
         // an event that could not be confirmed is not left behind
         tz::per::deleteTrainingEvent(d, event);
         throw;
     }
-    out << QStringLiteral("Školení č. %1: účastníků %2, vyhovělo %3, posunuto školení %4.")
+    out << QStringLiteral("Školení č. %1: účastníků %2, vyhovělo %3, posunuto školení %4, nevyhovělo %5, "
+                          "novější školení ponecháno %6.")
                .arg(event)
-               .arg(persons.size())
-               .arg(passed.size())
-               .arg(moved)
-        << "\n";
+               .arg(outcome.participants)
+               .arg(outcome.passed)
+               .arg(outcome.moved)
+               .arg(outcome.notPassed)
+               .arg(outcome.newerKept)
+        << "\n" << tz::per::trainingOutcomeText(outcome, data) << "\n";
     return 0;
 }
 

@@ -804,8 +804,11 @@ void TFZZRevize::SBPrilohyClick()
                     TFPrilohy::captionFor(owner.kind, itemText(item, QStringLiteral("Oznaceni")),
                                           itemText(item, QStringLiteral("Evid_C"))),
                     this);
-    // an inspection with attachments is marked; the mark is never taken back
+    // an inspection with attachments is marked; the mark is never taken back.
+    // Adding an attachment marked the stored row: the record reads it again,
+    // and one whose attachments came before the mark existed is marked here.
     try {
+        r.rereadCurrent();
         if (!attachments(*m_dm.db(), owner).isEmpty() && r.value(QStringLiteral("Priloha")).toInt() != 1) {
             r.edit();
             r.setFieldValue(QStringLiteral("Priloha"), 1);

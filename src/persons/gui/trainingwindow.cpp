@@ -193,11 +193,12 @@ bool TfSkoleni::PotvrditClick()
     for (int i = 0; i < m_parts.size(); ++i)
         notes.insert(m_parts[i].osId, m_rows[i].note->toPlainText());
     try {
-        m_moved = confirmTrainingEvent(m_db, m_id, d, notes);
+        m_outcome = confirmTrainingEvent(m_db, m_id, d, notes);
     } catch (const Error &e) {
         showError(this, e.userText());
         return false;
     }
+    tz::gui::inform(this, trainingOutcomeText(m_outcome, d), QStringLiteral("Školení"));
     m_closing = true;
     done(1);
     return true;

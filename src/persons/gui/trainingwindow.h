@@ -1,8 +1,8 @@
 #pragma once
 // The training window "Školení": the event's fields, the function trained, and
 // the participants with their certificate numbers, pass marks and notes.
-// "Potvrdit účast" stores the event and moves every participant's training of
-// the chosen function; "Zavřít" leaves the event for the caller to remove.
+// "Potvrdit účast" stores the event and moves the training of the chosen
+// function of the participants marked "Vyhověl", and says how many it moved; "Zavřít" leaves the event for the caller to remove.
 #include "trainingevent.h"
 
 #include <QDialog>
@@ -39,8 +39,8 @@ public:
     QPlainTextEdit *noteEdit(int i) const { return m_rows[i].note; }
     QLineEdit *odEdit() const { return m_od; }
     QLineEdit *nazevEdit() const { return m_nazev; }
-    // Function rows moved by the last confirmation.
-    int moved() const { return m_moved; }
+    // What the last confirmation did (also shown in its closing message).
+    const TrainingOutcome &outcome() const { return m_outcome; }
 
 protected:
     void reject() override;
@@ -60,7 +60,7 @@ private:
     QComboBox *m_druh;
     QLineEdit *m_od, *m_do, *m_nazev, *m_hodin;
     QPlainTextEdit *m_poznamka;
-    int m_moved = 0;
+    TrainingOutcome m_outcome;
     bool m_closing = false;
 };
 
