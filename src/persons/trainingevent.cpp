@@ -189,24 +189,16 @@ TrainingOutcome confirmTrainingEvent(Database &db, int skoleniId, TrainingEventD
 
 QString trainingOutcomeText(const TrainingOutcome &o, const TrainingEventData &data)
 {
-    if (data.druh.isEmpty())
-        return QStringLiteral("Školení uloženo (účastníků %1, vyhovělo %2). Není zvolena funkce, "
-                              "termíny školení osob se nezměnily.")
-            .arg(o.participants)
-            .arg(o.passed);
-    QString text = QStringLiteral("Školení uloženo: účastníků %1, vyhovělo %2.\n"
-                                  "Poslední a příští školení posunuto u %3 osob, které vyhověly.\n"
-                                  "Nevyhovělo nebo se nezúčastnilo %4 osob s touto funkcí: jejich termíny zůstávají, "
-                                  "školení mají dál naplánované.")
-                       .arg(o.participants)
-                       .arg(o.passed)
-                       .arg(o.moved)
-                       .arg(o.notPassed);
+    QStringList lines{QStringLiteral("Školení uloženo. Účastníků: %1, vyhovělo: %2.").arg(o.participants).arg(o.passed)};
+    if (data.druh.isEmpty()) {
+        lines << QStringLiteral("Není zvolena funkce: termíny školení osob se nezměnily.");
+        return lines.join(QLatin1Char('\n'));
+    }
+    lines << QStringLiteral("Posunuto poslední a příští školení (vyhověli): %1").arg(o.moved)
+          << QStringLiteral("Beze změny, zůstávají k proškolení (nevyhověli nebo se nezúčastnili): %1").arg(o.notPassed);
     if (o.newerKept > 0)
-        text += QStringLiteral("\nU %1 osob je uložené poslední školení novější než toto školení: "
-                               "jejich termíny zůstávají beze změny.")
-                    .arg(o.newerKept);
-    return text;
+        lines << QStringLiteral("Beze změny, uložené poslední školení je novější než toto školení: %1").arg(o.newerKept);
+    return lines.join(QLatin1Char('\n'));
 }
 
 } // namespace tz::per

@@ -149,10 +149,12 @@ private Q_SLOTS:
         // the closing message counts both sides
         const QString text = trainingOutcomeText(o, data);
         if (!druh.isEmpty()) {
-            QVERIFY2(text.contains(QStringLiteral("posunuto u %1 osob").arg(moved)), qPrintable(text));
-            QVERIFY2(text.contains(QStringLiteral("Nevyhovělo nebo se nezúčastnilo %1 osob").arg(notPassed)),
+            QVERIFY2(text.contains(QStringLiteral("Posunuto poslední a příští školení (vyhověli): %1").arg(moved)),
                      qPrintable(text));
-            QCOMPARE(text.contains(QStringLiteral("novější než toto školení")), newerKept > 0);
+            QVERIFY2(text.contains(QStringLiteral("zůstávají k proškolení (nevyhověli nebo se nezúčastnili): %1")
+                                       .arg(notPassed)),
+                     qPrintable(text));
+            QCOMPARE(text.contains(QStringLiteral("novější než toto školení: %1").arg(newerKept)), newerKept > 0);
         }
     }
 
@@ -167,9 +169,9 @@ private Q_SLOTS:
         QTest::addColumn<QDate>("nextJ1");
         QTest::addColumn<QString>("message");
         QTest::newRow("Potvrdit účast") << true << "1.5.2026" << d("01.05.2026") << d("26.04.2027")
-                                        << QStringLiteral("posunuto u 1 osob");
+                                        << QStringLiteral("(vyhověli): 1");
         QTest::newRow("older than the last training") << true << "1.3.2026" << d("01.04.2026") << d("01.04.2027")
-                                                      << QStringLiteral("U 1 osob je uložené poslední školení novější");
+                                                      << QStringLiteral("školení je novější než toto školení: 1");
         QTest::newRow("Zavřít") << false << "1.5.2026" << d("01.04.2026") << d("01.04.2027") << QString();
     }
     void trainingWindow()
@@ -215,7 +217,7 @@ private Q_SLOTS:
             QCOMPARE(count(QStringLiteral("select count(*) from l_skoleni_ucast where vyhovel=1")), 1);
             QCOMPARE(m_prompts.messages.size(), 1);
             QVERIFY2(m_prompts.messages[0].contains(message), qPrintable(m_prompts.messages[0]));
-            QVERIFY2(m_prompts.messages[0].contains(QStringLiteral("Nevyhovělo nebo se nezúčastnilo 1 osob")),
+            QVERIFY2(m_prompts.messages[0].contains(QStringLiteral("(nevyhověli nebo se nezúčastnili): 1")),
                      qPrintable(m_prompts.messages[0]));
         } else {
             QCOMPARE(count(QStringLiteral("select count(*) from l_skoleni_ucast")), 0);
