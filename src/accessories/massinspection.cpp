@@ -81,7 +81,10 @@ QVector<MassRow> rowsOfDueList(Dataset &plan)
         r.druh = plan.value(i, druh->column()).toString().trimmed();
         r.evidC = plan.value(i, evid->column()).toString().trimmed();
         r.popis = plan.value(i, popis->column()).toString().trimmed();
-        const DueCheck due = dueCheck(dateAt(i, plan1), dateAt(i, plan3), day);
+        // a kind without thorough checks is due for its regular one only
+        const AccessoryKind *kind = kindByLetter(r.druh);
+        const bool hasThorough = !kind || !kind->period3Choices.isEmpty();
+        const DueCheck due = dueCheck(dateAt(i, plan1), hasThorough ? dateAt(i, plan3) : QDate(), day);
         r.dueType = due.type;
         r.dueDate = due.date;
         r.type = due.type;

@@ -175,6 +175,9 @@ private Q_SLOTS:
     {
         m_db->exec("insert into basic (Firma, PORADI, DRUH, TYP, EVID_C, PERIODA1, PERIODA3, DAT_PLAN_1, DAT_PLAN_3) values "
                    "(1, 20, 'R', 2, 'R-020', 12, 36, '2027-09-01', '2027-03-01')");
+        // a rope has no thorough check: a thorough date left in its row does not make it one
+        m_db->exec("insert into basic (Firma, PORADI, DRUH, TYP, EVID_C, PERIODA1, DAT_PLAN_1, DAT_PLAN_3) values "
+                   "(1, 21, 'L', 1, 'L-021', 12, '2027-09-01', '2027-03-01')");
         app::MainState st(*m_dm);
         TFHromRev w(*m_dm);
         w.fill(dueList(1, QDate(2027, 3, 15), st));
@@ -186,15 +189,17 @@ private Q_SLOTS:
                               cell(TFHromRev::ColTypRev));
         }
         shown.sort();
-        QCOMPARE(shown, (QStringList{"L-014 pravidelná 15.1.2027 1", "R-001 důkladná 10.3.2027 3",
-                                     "R-002 důkladná 20.11.2026 3", "R-020 důkladná 1.3.2027 3"}));
+        QCOMPARE(shown, (QStringList{"L-014 pravidelná 15.1.2027 1", "L-021 pravidelná 1.9.2027 1",
+                                     "R-001 důkladná 10.3.2027 3", "R-002 důkladná 20.11.2026 3",
+                                     "R-020 důkladná 1.3.2027 3"}));
         QCOMPARE(w.grid()->horizontalHeaderItem(TFHromRev::ColKontrola)->text(), QStringLiteral("KONTROLA"));
         w.dateEdit()->setText("15.3.2027");
         w.provedlEdit()->setText("Jan Zkoušek");
         w.button("UlozitVysledky")->click();
         QCOMPARE(w.result(), 1);
-        QCOMPARE(w.outcome().inspected, 4);
+        QCOMPARE(w.outcome().inspected, 5);
         QCOMPARE(inspections(20, QDate(2027, 3, 15)), QStringList{"3 Vyhověl Jan Zkoušek "});
+        QCOMPARE(inspections(21, QDate(2027, 3, 15)), QStringList{"1 Vyhověl Jan Zkoušek "});
         QCOMPARE(dates(20), QStringLiteral("15.3.2027 15.3.2028 15.3.2027 15.3.2030"));
         QCOMPARE(inspections(3, QDate(2027, 3, 15)), QStringList{"1 Vyhověl Jan Zkoušek "});
     }
