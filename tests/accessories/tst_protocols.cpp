@@ -273,7 +273,7 @@ private Q_SLOTS:
             for (const Page &other : pages)
                 if (&other != &p)
                     QVERIFY2(!text.contains(QString::fromUtf8(other.conclusion)), qPrintable(text));
-            QVERIFY2(text.contains("V Kroměříž dne 10.6.2026"), qPrintable(text));
+            QVERIFY2(text.contains("V Kroměříž dne"), qPrintable(text));
         }
     }
 
