@@ -575,7 +575,7 @@ void TDM::setupHooks()
         d.setFieldValue("Druh", BasicView.field("DRUH")->value());
         d.setFieldValue("CProtNDT", newKey("Select max(CprotNDT) from  revize"));
         d.setFieldValue("CRevZpr", newKey("Select max(CRevZpr) from  revize"));
-        d.setFieldValue("Vysledek", "Vyhovuje");
+        d.setFieldValue("Vysledek", tz::inspectionResultWord(tz::InspectionResult::Passed));
         d.setFieldValue("TypRevize", "1");
         d.setFieldValue("Voda", "A");
         d.setFieldValue("Benzin", "N");

@@ -103,10 +103,24 @@ void FieldBinder::loadBinding(Binding &b, const Field *f)
     else if (auto *ch = qobject_cast<QCheckBox *>(w))
         ch->setChecked(f->asBoolean());
     else if (auto *cb = qobject_cast<QComboBox *>(w)) {
-        if (cb->isEditable())
+        if (cb->isEditable()) {
             cb->setCurrentText(editText(f));
-        else
-            cb->setCurrentIndex(cb->findText(editText(f)));
+        } else {
+            // a stored text no item holds is shown as one more item, marked
+            // as the stored one, and stays until another row is shown
+            constexpr int kStoredRole = Qt::UserRole + 77;
+            for (int i = cb->count() - 1; i >= 0; --i)
+                if (cb->itemData(i, kStoredRole).toBool())
+                    cb->removeItem(i);
+            const QString text = editText(f);
+            int at = cb->findText(text);
+            if (at < 0 && !text.isEmpty()) {
+                cb->addItem(text);
+                at = cb->count() - 1;
+                cb->setItemData(at, true, kStoredRole);
+            }
+            cb->setCurrentIndex(at);
+        }
     }
     b.shown = widgetValue(w);
 }

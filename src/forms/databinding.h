@@ -28,8 +28,10 @@ public:
     void setCaption(const QString &field, const QString &caption);
     // Shows the row's values in the bound widgets. A widget that still shows
     // what load() put into it writes nothing back: the stored value stays as
-    // it is, also one the widget cannot show exactly (a text no item of a
-    // list holds, an empty check box, line breaks of another system).
+    // it is, also one the widget cannot show exactly (an empty check box,
+    // line breaks of another system). A list that offers fixed items shows a
+    // stored text none of them holds as one more item (gone again when the
+    // next row is shown).
     void load();
     // Writes every bound widget into the row (the dataset must be editing).
     // Returns false, with the message shown and the field focused, on a bad value.

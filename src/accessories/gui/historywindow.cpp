@@ -304,9 +304,9 @@ void THistoryWindow::buildPartner()
     auto *typ = new QComboBox;
     typ->addItems({QStringLiteral("1"), QStringLiteral("3")});
     add(QStringLiteral("Typ revize"), typ, QStringLiteral("TYPREVIZE"));
-    m_vysledekCombo = new QComboBox;
-    m_vysledekCombo->addItems(tz::inspectionResultWords());
-    add(QStringLiteral("Výsledek"), m_vysledekCombo, QStringLiteral("VYSLEDEK"));
+    auto *vys = new QComboBox;
+    vys->addItems(tz::inspectionResultWords());
+    add(QStringLiteral("Výsledek"), vys, QStringLiteral("VYSLEDEK"));
     auto *firma = new QComboBox;
     fillCombo(firma, QStringLiteral("Select distinct upper(trim(firma)) from revize"), false);
     add(QStringLiteral("Provedl - firma"), firma, QStringLiteral("Firma"));
@@ -364,16 +364,10 @@ QAbstractButton *checkOnly(QButtonGroup *group, const std::function<bool(const Q
 
 void THistoryWindow::showStoredResult()
 {
+    // the partner's list shows a stored word it does not offer as the binder
+    // shows any such text; the standard window names it beside its buttons
     const QVariant stored = m_ds->value(QStringLiteral("VYSLEDEK"));
     const QString text = stored.toString();
-    if (m_vysledekCombo) {
-        // the list holds the three words and, behind them, the stored text
-        // when it is none of them, so that the row shows and keeps it
-        while (m_vysledekCombo->count() > 3)
-            m_vysledekCombo->removeItem(3);
-        if (m_vysledekCombo->findText(text) < 0)
-            m_vysledekCombo->addItem(text);
-    }
     if (m_storedResult) {
         const QString word = tz::inspectionResultConclusion(stored);
         if (text.trimmed().isEmpty())

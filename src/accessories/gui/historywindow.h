@@ -77,7 +77,6 @@ private:
     QTableView *m_grid = nullptr;
     QButtonGroup *m_typ = nullptr, *m_vysledek = nullptr;
     QCheckBox *m_benzin = nullptr, *m_voda = nullptr;
-    QComboBox *m_vysledekCombo = nullptr;
     QLabel *m_storedResult = nullptr;
     // what loadRow() showed: a control still showing it writes nothing
     QAbstractButton *m_shownTyp = nullptr, *m_shownVysledek = nullptr;
