@@ -413,6 +413,26 @@ private Q_SLOTS:
         QCOMPARE(m_db->scalar("select Datum_akt from basic where poradi=1"), stamp);
         card->CancelbtnClick();
     }
+
+    // The history windows on a mass-entered "Vyhověl" row.
+    void screenshots()
+    {
+        const QString dir = qEnvironmentVariable("TAVOZZ_SCREENSHOT_DIR");
+        if (dir.isEmpty())
+            QSKIP("TAVOZZ_SCREENSHOT_DIR not set");
+        auto card = openCard(1);
+        QVERIFY(card);
+        for (bool partner : {false, true}) {
+            m_dm->partnerMode = partner;
+            THistoryWindow w(*m_dm, partner, card.get());
+            w.show();
+            QVERIFY(chooseDay(w, QDate(2026, 3, 10)));
+            QTest::qWait(50);
+            QVERIFY(w.grab().save(dir + (partner ? "/history-partner-stored-word.png" : "/history-stored-word.png")));
+            w.button("ZrusitBtn")->click();
+        }
+        card->CancelbtnClick();
+    }
 };
 
 QTEST_MAIN(TstUserChanges)
