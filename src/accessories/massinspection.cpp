@@ -2,6 +2,7 @@
 
 #include "accessoryrules.h"
 #include "dates.h"
+#include "inspectionresult.h"
 
 using tz::db::Dataset;
 using tz::db::Error;
@@ -34,7 +35,8 @@ QString MassOutcome::summary() const
 
 QStringList massResults()
 {
-    return {QStringLiteral("Vyhověl"), QStringLiteral("Nevyhověl"), QStringLiteral("Opraven")};
+    return {massResultWord(InspectionResult::Passed), massResultWord(InspectionResult::Failed),
+            massResultWord(InspectionResult::Repaired)};
 }
 
 DueCheck dueCheck(const QDate &nextRegular, const QDate &nextThorough, const QDate &day)

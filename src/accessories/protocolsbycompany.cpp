@@ -125,9 +125,10 @@ QString protocolPictureName(int typ, const QString &jakTrida)
     return QString::fromLatin1(base[typ - 1]) + suffix;
 }
 
-QStringList companyProtocolParameters(const QString &companyName, const QString &orgName, const QString &orgAddress)
+QStringList companyProtocolParameters(const QString &companyName, const QString &orgName, const QString &orgAddress,
+                                      const QString &orgTown)
 {
-    return {companyName.trimmed().isEmpty() ? orgName : companyName, orgName, orgAddress};
+    return {companyName.trimmed().isEmpty() ? orgName : companyName, orgName, orgAddress, orgTown};
 }
 
 void fillSummaryProtocol(tz::ExportDoExcelu &sheet, const tz::TemplateDescription &desc, Dataset &rows,

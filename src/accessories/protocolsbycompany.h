@@ -74,9 +74,10 @@ QString protocolReportFile(ProtocolButton button, const QString &typRevize);
 QString protocolPictureName(int typ, const QString &jakTrida);
 
 // The parameter list of a protocol: the chosen company's name (the user
-// organisation's name when it has none), the user organisation's name and its
-// address line.
-QStringList companyProtocolParameters(const QString &companyName, const QString &orgName, const QString &orgAddress);
+// organisation's name when it has none), the user organisation's name, its
+// address line and its town (the place of signing).
+QStringList companyProtocolParameters(const QString &companyName, const QString &orgName, const QString &orgAddress,
+                                      const QString &orgTown);
 
 // Summary protocol ("Souhrnný protokol"): into the open template workbook,
 // by its description: the company name and the day as text into their cells

@@ -1,4 +1,5 @@
 #include "datamodule.h"
+#include "inspectionresult.h"
 
 namespace tz::db {
 
@@ -175,6 +176,24 @@ void TDM::setupSql()
                                  "and basic.poradi=revize.poradi and basic.druh=revize.druh", "and druh='R'"});
     Basic_rov.setParam("_firma", 0);
     Basic_rov.setParam("_datum", QVariant());
+    // the conclusion a protocol states: one word for each of the three
+    // results, whichever vocabulary the inspection was stored in
+    for (Dataset *d : {&Tisk_rev, &Basic_rov}) {
+        d->addCalcField("Vysledek_zaver", FieldType::String, 10, [](const RowView &r) {
+            return QVariant(tz::inspectionResultConclusion(r.value(QStringLiteral("VYSLEDEK"))));
+        });
+        // the numbers a protocol carries: the report's and the test's own
+        // number where the inspection has one, else the inspection's key
+        // (kind, accessory, day), the same on every print of it
+        d->addCalcField("CisloProtokolu", FieldType::String, 30, [](const RowView &r) {
+            return QVariant(accessoryProtocolNumber(r.value(QStringLiteral("CRevZpr")), r.value(QStringLiteral("DRUH")),
+                                                    r.value(QStringLiteral("PORADI")), r.value(QStringLiteral("DATUM"))));
+        });
+        d->addCalcField("CisloNDT", FieldType::String, 30, [](const RowView &r) {
+            return QVariant(accessoryProtocolNumber(r.value(QStringLiteral("CProtNDT")), r.value(QStringLiteral("DRUH")),
+                                                    r.value(QStringLiteral("PORADI")), r.value(QStringLiteral("DATUM"))));
+        });
+    }
     // one inspection by its key (the item by the inspection's Poradi)
     t_zz_revize.setSql(QStringList{
         "SELECT D.Poradi, D.Datum, D.Typ, D.Polozky, D.Zavady, D.Zpusobile, D.Body1, D.Body2, D.Bezpprace, D.Provedl, "
@@ -556,7 +575,7 @@ void TDM::setupHooks()
         d.setFieldValue("Druh", BasicView.field("DRUH")->value());
         d.setFieldValue("CProtNDT", newKey("Select max(CprotNDT) from  revize"));
         d.setFieldValue("CRevZpr", newKey("Select max(CRevZpr) from  revize"));
-        d.setFieldValue("Vysledek", "Vyhovuje");
+        d.setFieldValue("Vysledek", tz::inspectionResultWord(tz::InspectionResult::Passed));
         d.setFieldValue("TypRevize", "1");
         d.setFieldValue("Voda", "A");
         d.setFieldValue("Benzin", "N");

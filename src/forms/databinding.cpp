@@ -63,8 +63,35 @@ void fitMaxLength(QLineEdit *le, const Field *f, const QString &text)
 
 } // namespace
 
-void FieldBinder::loadBinding(QWidget *w, const Field *f)
+namespace {
+
+// The widget's value as the user sees and edits it.
+QVariant widgetValue(const QWidget *w)
 {
+    if (auto *le = qobject_cast<const QLineEdit *>(w))
+        return le->text();
+    if (auto *pe = qobject_cast<const QPlainTextEdit *>(w))
+        return pe->toPlainText();
+    if (auto *ch = qobject_cast<const QCheckBox *>(w))
+        return ch->isChecked();
+    if (auto *cb = qobject_cast<const QComboBox *>(w))
+        return cb->currentText();
+    return {};
+}
+
+} // namespace
+
+FieldBinder::Binding *FieldBinder::bindingOf(const QWidget *w)
+{
+    for (Binding &b : m_bindings)
+        if (b.widget == w)
+            return &b;
+    return nullptr;
+}
+
+void FieldBinder::loadBinding(Binding &b, const Field *f)
+{
+    QWidget *w = b.widget;
     if (auto *cb = qobject_cast<QComboBox *>(w); cb && cb->lineEdit())
         fitMaxLength(cb->lineEdit(), f, editText(f));
     if (auto *le = qobject_cast<QLineEdit *>(w)) {
@@ -76,19 +103,34 @@ void FieldBinder::loadBinding(QWidget *w, const Field *f)
     else if (auto *ch = qobject_cast<QCheckBox *>(w))
         ch->setChecked(f->asBoolean());
     else if (auto *cb = qobject_cast<QComboBox *>(w)) {
-        if (cb->isEditable())
+        if (cb->isEditable()) {
             cb->setCurrentText(editText(f));
-        else
-            cb->setCurrentIndex(cb->findText(editText(f)));
+        } else {
+            // a stored text no item holds is shown as one more item, marked
+            // as the stored one, and stays until another row is shown
+            constexpr int kStoredRole = Qt::UserRole + 77;
+            for (int i = cb->count() - 1; i >= 0; --i)
+                if (cb->itemData(i, kStoredRole).toBool())
+                    cb->removeItem(i);
+            const QString text = editText(f);
+            int at = cb->findText(text);
+            if (at < 0 && !text.isEmpty()) {
+                cb->addItem(text);
+                at = cb->count() - 1;
+                cb->setItemData(at, true, kStoredRole);
+            }
+            cb->setCurrentIndex(at);
+        }
     }
+    b.shown = widgetValue(w);
 }
 
 void FieldBinder::load()
 {
-    for (const Binding &b : m_bindings) {
+    for (Binding &b : m_bindings) {
         const Field *f = m_ds->findField(b.field);
         if (b.widget && f)
-            loadBinding(b.widget, f);
+            loadBinding(b, f);
     }
 }
 
@@ -97,9 +139,9 @@ void FieldBinder::loadField(const QString &field)
     const Field *f = m_ds->findField(field);
     if (!f)
         return;
-    for (const Binding &b : m_bindings)
+    for (Binding &b : m_bindings)
         if (b.widget && b.field.compare(field, Qt::CaseInsensitive) == 0)
-            loadBinding(b.widget, f);
+            loadBinding(b, f);
 }
 
 QWidget *FieldBinder::widgetOf(const QString &field) const
@@ -118,23 +160,20 @@ QString FieldBinder::fieldOf(const QWidget *w) const
     return {};
 }
 
-bool FieldBinder::readWidget(QWidget *w, Field *f, QVariant *out, QWidget *parentForMessages) const
+bool FieldBinder::readWidget(QWidget *w, Field *f, QVariant *out, QWidget *parentForMessages, QVariant *raw) const
 {
     QString caption;
+    QVariant shown;
     for (const Binding &b : m_bindings)
-        if (b.widget == w)
+        if (b.widget == w) {
             caption = b.caption;
-    QVariant v;
-    if (auto *le = qobject_cast<QLineEdit *>(w))
-        v = le->text();
-    else if (auto *pe = qobject_cast<QPlainTextEdit *>(w))
-        v = pe->toPlainText();
-    else if (auto *ch = qobject_cast<QCheckBox *>(w))
-        v = ch->isChecked();
-    else if (auto *cb = qobject_cast<QComboBox *>(w))
-        v = cb->currentText();
+            shown = b.shown;
+        }
+    const QVariant v = widgetValue(w);
+    if (raw)
+        *raw = v;
     // the value as shown, untouched: the stored value stays exactly as it is
-    if (v.typeId() == QMetaType::QString && v.toString() == editText(f)) {
+    if ((shown.isValid() && v == shown) || (v.typeId() == QMetaType::QString && v.toString() == editText(f))) {
         *out = f->value();
         return true;
     }
@@ -155,9 +194,12 @@ bool FieldBinder::commitWidget(QWidget *w, QWidget *parentForMessages, bool *cha
     Field *f = m_ds->findField(fieldOf(w));
     if (!w || !f || f->isCalculated())
         return true;
-    QVariant v;
-    if (!readWidget(w, f, &v, parentForMessages))
+    QVariant v, raw;
+    if (!readWidget(w, f, &v, parentForMessages, &raw))
         return false;
+    // the row now holds what the widget shows
+    if (Binding *b = bindingOf(w))
+        b->shown = raw;
     const QVariant cur = f->value();
     if (cur == v && cur.isNull() == v.isNull())
         return true;
@@ -180,19 +222,27 @@ bool FieldBinder::commitEach(QWidget *parentForMessages)
 bool FieldBinder::commit(QWidget *parentForMessages)
 {
     // convert everything first, so that a bad value leaves the row untouched
-    QVector<std::pair<Field *, QVariant>> values;
-    for (const Binding &b : m_bindings) {
+    struct Taken
+    {
+        Binding *binding;
+        Field *field;
+        QVariant value, raw;
+    };
+    QVector<Taken> values;
+    for (Binding &b : m_bindings) {
         Field *f = m_ds->findField(b.field);
         if (!b.widget || !f || f->isCalculated())
             continue;
-        QVariant v;
-        if (!readWidget(b.widget, f, &v, parentForMessages))
+        QVariant v, raw;
+        if (!readWidget(b.widget, f, &v, parentForMessages, &raw))
             return false;
-        values.push_back({f, v});
+        values.push_back({&b, f, v, raw});
     }
-    for (auto &[f, v] : values)
-        if (!(f->value() == v) || f->value().isNull() != v.isNull())
-            f->setValue(v);
+    for (Taken &t : values) {
+        t.binding->shown = t.raw;
+        if (!(t.field->value() == t.value) || t.field->value().isNull() != t.value.isNull())
+            t.field->setValue(t.value);
+    }
     return true;
 }
 

@@ -26,7 +26,12 @@ public:
     void bind(QWidget *w, const QString &field, const QString &caption = {});
     // Names a bound field in messages by another caption.
     void setCaption(const QString &field, const QString &caption);
-    // Shows the row's values in the bound widgets.
+    // Shows the row's values in the bound widgets. A widget that still shows
+    // what load() put into it writes nothing back: the stored value stays as
+    // it is, also one the widget cannot show exactly (an empty check box,
+    // line breaks of another system). A list that offers fixed items shows a
+    // stored text none of them holds as one more item (gone again when the
+    // next row is shown).
     void load();
     // Writes every bound widget into the row (the dataset must be editing).
     // Returns false, with the message shown and the field focused, on a bad value.
@@ -48,14 +53,19 @@ public:
     static QString editText(const tz::db::Field *f);
 
 private:
-    void loadBinding(QWidget *w, const tz::db::Field *f);
-    bool readWidget(QWidget *w, tz::db::Field *f, QVariant *out, QWidget *parentForMessages) const;
     struct Binding
     {
         QPointer<QWidget> widget;
         QString field;
         QString caption;
+        // what the widget showed right after the row's value was put into it
+        // (or last taken from it): while it shows the same, the user has not
+        // changed it and the row keeps its stored value untouched
+        QVariant shown;
     };
+    void loadBinding(Binding &b, const tz::db::Field *f);
+    bool readWidget(QWidget *w, tz::db::Field *f, QVariant *out, QWidget *parentForMessages, QVariant *raw = nullptr) const;
+    Binding *bindingOf(const QWidget *w);
     tz::db::Dataset *m_ds;
     QVector<Binding> m_bindings;
 };

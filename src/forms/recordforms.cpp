@@ -1,5 +1,6 @@
 #include "recordforms.h"
 #include "prompts.h"
+#include "formwidgets.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -39,6 +40,7 @@ TGeneralCard::TGeneralCard(tz::db::Dataset *ds, const QString &caption, QWidget 
     : QDialog(parent), m_ds(ds), m_binder(ds)
 {
     setWindowTitle(QStringLiteral("Karta záznamu"));
+    tz::gui::guardRecordForm(this);
     setObjectName(caption);
     auto *lay = new QVBoxLayout(this);
     auto *title = new QLabel(ds->isEditing() && ds->state() == tz::db::Dataset::State::Insert

@@ -2,6 +2,7 @@
 // the capacity table, and the partner variant's test values and price.
 #include "accessoryrules.h"
 #include "datadir.h"
+#include "inspectionresult.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -15,6 +16,49 @@ class TstAccessoryRules : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // Both vocabularies of stored results read as the same three results.
+    void storedResultsOfBothVocabularies_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<QString>("conclusion");
+        QTest::addColumn<QString>("massWord");
+        QTest::newRow("Vyhovuje") << QVariant("Vyhovuje") << "Vyhovuje" << "Vyhověl";
+        QTest::newRow("Vyhověl") << QVariant("Vyhověl") << "Vyhovuje" << "Vyhověl";
+        QTest::newRow("Nevyhovuje") << QVariant("Nevyhovuje") << "Nevyhovuje" << "Nevyhověl";
+        QTest::newRow("Nevyhověl") << QVariant("Nevyhověl") << "Nevyhovuje" << "Nevyhověl";
+        QTest::newRow("Opraven") << QVariant("Opraven") << "Opraven" << "Opraven";
+        QTest::newRow("blanks and case") << QVariant(" vyhověl  ") << "Vyhovuje" << "Vyhověl";
+        QTest::newRow("null") << QVariant() << "" << "";
+        QTest::newRow("empty") << QVariant("") << "" << "";
+        QTest::newRow("other text") << QVariant("Vyhovuje s výhradou") << "" << "";
+    }
+    void storedResultsOfBothVocabularies()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(QString, conclusion);
+        QFETCH(QString, massWord);
+        QCOMPARE(inspectionResultConclusion(stored), conclusion);
+        QCOMPARE(massResultWord(inspectionResult(stored)), massWord);
+    }
+
+    void protocolNumbers_data()
+    {
+        QTest::addColumn<QVariant>("own");
+        QTest::addColumn<QVariant>("datum");
+        QTest::addColumn<QString>("number");
+        QTest::newRow("own number") << QVariant(17) << QVariant("2026-06-10") << "17";
+        QTest::newRow("none: the key") << QVariant() << QVariant("2026-06-10") << "R41/20260610";
+        QTest::newRow("zero: the key") << QVariant(0) << QVariant(QDate(2026, 6, 10)) << "R41/20260610";
+        QTest::newRow("no date") << QVariant() << QVariant() << "";
+    }
+    void protocolNumbers()
+    {
+        QFETCH(QVariant, own);
+        QFETCH(QVariant, datum);
+        QFETCH(QString, number);
+        QCOMPARE(accessoryProtocolNumber(own, QVariant("R"), QVariant(41), datum), number);
+    }
+
     void pictureNames_data()
     {
         QTest::addColumn<QString>("kind");

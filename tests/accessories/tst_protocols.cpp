@@ -5,6 +5,7 @@
 // cell, the protocol window and the command line's PDF read back as text.
 #include "datadir.h"
 #include "folders.h"
+#include "massinspection.h"
 #include "prompts.h"
 #include "protocolrun.h"
 #include "protocolsbycompany.h"
@@ -222,6 +223,58 @@ private Q_SLOTS:
         r = run(TAVOZZ_CLI, {"protocols", dir, "--firma", "4", "--date", "31.2.2026", "--out", none});
         QCOMPARE(r.code, 2);
         QVERIFY(!QFile::exists(none));
+    }
+
+    // Protocols of a mass entry ("Vyhověl", "Nevyhověl", "Opraven"): each
+    // page states the conclusion of its result, carries a protocol number
+    // and is signed in the inspecting organisation's town.
+    void massEnteredResultsHaveTheirConclusion()
+    {
+        if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+            QSKIP("poppler-utils (pdftotext) are not installed");
+        m_db->exec("update Uzivatel set Adresa2 = 'Kroměříž'");
+        MassInspection mass(*m_dm);
+        QVector<MassRow> rows(3);
+        rows[0].poradi = 41;
+        rows[1].poradi = 42;
+        rows[1].type = "3";
+        rows[1].result = "Nevyhověl";
+        rows[2].poradi = 43;
+        rows[2].result = "Opraven";
+        for (MassRow &r : rows)
+            r.druh = "R";
+        QCOMPARE(rows[0].result, QStringLiteral("Vyhověl"));
+        const MassOutcome done = mass.record(rows, QDate(2026, 6, 10), "Revize Zdvih s.r.o.", "Jan Zkoušek");
+        QCOMPARE(done.inspected, 3);
+        const QString dir = m_tmp->path();
+        m_dm.reset();
+        m_db.reset();
+        const QString pdf = path("hromadna.pdf");
+        const Run r = run(TAVOZZ_CLI, {"protocols", dir, "--firma", "4", "--date", "10.6.2026", "--out", pdf});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QVERIFY2(r.out.contains("revprot1.pts, revprot2.pts, revprot1.pts"), qPrintable(r.out));
+        struct Page
+        {
+            const char *evid, *number, *conclusion;
+        };
+        const Page pages[] = {
+            {"N-41", "R41/20260610", "Vázací řetěz je způsobilý k dalšímu používání."},
+            {"N-42", "R42/20260610", "Vázací řetěz není způsobilý k dalšímu používání a musí být vyřazen z provozu."},
+            {"N-43", "R43/20260610", "Vázací řetěz byl opraven a po opravě je způsobilý k dalšímu používání."},
+        };
+        for (int i = 0; i < 3; ++i) {
+            const QString page = QString::number(i + 1);
+            const QString text =
+                run("pdftotext", {"-f", page, "-l", page, "-enc", "UTF-8", pdf, "-"}).out.simplified();
+            const Page &p = pages[i];
+            QVERIFY2(text.contains(p.evid), qPrintable(text));
+            QVERIFY2(text.contains(QString("Zpráva č. ") + p.number), qPrintable(text));
+            QVERIFY2(text.contains(QString::fromUtf8(p.conclusion)), qPrintable(text));
+            for (const Page &other : pages)
+                if (&other != &p)
+                    QVERIFY2(!text.contains(QString::fromUtf8(other.conclusion)), qPrintable(text));
+            QVERIFY2(text.contains("V Kroměříž dne"), qPrintable(text));
+        }
     }
 
     // One event per customer, inspector, day and type; its accessories are

@@ -2,6 +2,7 @@
 
 #include "datasetmodel.h"
 #include "dates.h"
+#include "formwidgets.h"
 #include "historywindow.h"
 #include "pictures.h"
 #include "prompts.h"
@@ -76,6 +77,7 @@ TfVazaci::TfVazaci(tz::db::TDM &dm, const AccessoryKind &kind, QWidget *parent)
     // FormCreate
     setObjectName(kind.formClass);
     setWindowTitle(QStringLiteral("Vázací prostředky"));
+    tz::gui::guardRecordForm(this);
     auto *lay = new QVBoxLayout(this);
     auto *caption = new QLabel(kind.mainCaption);
     caption->setObjectName(QStringLiteral("LCaption"));
@@ -109,6 +111,7 @@ TfVazaci::TfVazaci(tz::db::TDM &dm, const AccessoryKind &kind, QWidget *parent)
     auto *nahled = new QPushButton(QStringLiteral("Náhled tisku"));
     nahled->setObjectName(QStringLiteral("NahledKarty"));
     for (QPushButton *b : {tisk, nahled}) {
+        b->setAutoDefault(false);   // printing only by a click
         const bool preview = b == nahled;
         b->setVisible(bool(cardPrinter()));   // the evidence card, once its report is installed
         connect(b, &QPushButton::clicked, this, [this, preview] {
@@ -341,9 +344,9 @@ QWidget *TfVazaci::buildFields()
         addField(g, 0, 0, QStringLiteral("Poslední"), s.last);
         auto *period = new QComboBox;
         period->setEditable(true);
-        period->setInsertPolicy(QComboBox::NoInsert);
         for (int c : choices)
             period->addItem(QString::number(c));
+        tz::gui::keepTypedText(period);
         period->setValidator(new QIntValidator(-999, 999, period));
         addField(g, 0, 1, QStringLiteral("Perioda [měsíce]"), s.period, period);
         addField(g, 1, 0, QStringLiteral("Příští"), s.next);

@@ -45,7 +45,7 @@ QImage accessoryPicture(const tz::db::Dataset &row);
 QStringList cardParameters(const QString &companyLine, tz::db::Dataset &history);
 
 // The protocol's parameter list: the company line, the user organisation's
-// name and its address line.
+// name, its address line and its town (the place of signing).
 QStringList protocolParameters(const QString &companyLine, const Organisation &o);
 
 class CardRun : public tz::PaperRun

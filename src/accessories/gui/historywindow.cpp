@@ -2,6 +2,8 @@
 
 #include "accessoryrules.h"
 #include "datasetmodel.h"
+#include "formwidgets.h"
+#include "inspectionresult.h"
 #include "prompts.h"
 
 #include <QButtonGroup>
@@ -45,6 +47,7 @@ QPushButton *namedButton(const QString &caption, const QString &name)
 {
     auto *b = new QPushButton(caption);
     b->setObjectName(name);
+    b->setAutoDefault(false);   // Enter never stores, prints or closes
     return b;
 }
 
@@ -55,6 +58,7 @@ THistoryWindow::THistoryWindow(tz::db::TDM &dm, bool partner, QWidget *parent)
 {
     setObjectName(partner ? QStringLiteral("TFPrubeh_rov") : QStringLiteral("TFPrubeh"));
     setWindowTitle(QStringLiteral("Průběh revizních zkoušek"));
+    tz::gui::guardRecordForm(this);
     try {
         if (!m_ds->isOpen())
             m_ds->open();
@@ -241,12 +245,18 @@ void THistoryWindow::buildStandard()
     auto *vysBox = new QGroupBox(QStringLiteral("Výsledek"));
     auto *vl = new QHBoxLayout(vysBox);
     m_vysledek = new QButtonGroup(this);
-    for (const char *v : {"Vyhovuje", "Opraven", "Nevyhovuje"}) {
-        auto *r = new QRadioButton(QString::fromUtf8(v));
-        r->setProperty("value", QString::fromUtf8(v));
+    for (const QString &v : tz::inspectionResultWords()) {
+        auto *r = new QRadioButton(v);
+        r->setObjectName(QStringLiteral("Vysledek_") + v);
+        r->setProperty("value", v);
         m_vysledek->addButton(r);
         vl->addWidget(r);
     }
+    // a stored word the buttons do not name (the mass entry's "Vyhověl", an
+    // empty result) is shown here as it is stored
+    m_storedResult = new QLabel;
+    m_storedResult->setObjectName(QStringLiteral("UlozenyVysledek"));
+    vl->addWidget(m_storedResult);
     f->addWidget(vysBox, 2, 2);
 
     f->addWidget(new QLabel(QStringLiteral("Poznámka / zjištěné závady")), 3, 0, 1, 3);
@@ -295,7 +305,7 @@ void THistoryWindow::buildPartner()
     typ->addItems({QStringLiteral("1"), QStringLiteral("3")});
     add(QStringLiteral("Typ revize"), typ, QStringLiteral("TYPREVIZE"));
     auto *vys = new QComboBox;
-    vys->addItems({QStringLiteral("Vyhovuje"), QStringLiteral("Opraven"), QStringLiteral("Nevyhovuje")});
+    vys->addItems(tz::inspectionResultWords());
     add(QStringLiteral("Výsledek"), vys, QStringLiteral("VYSLEDEK"));
     auto *firma = new QComboBox;
     fillCombo(firma, QStringLiteral("Select distinct upper(trim(firma)) from revize"), false);
@@ -332,25 +342,64 @@ void THistoryWindow::showEvent(QShowEvent *e)
         m_grid->resizeColumnsToContents();
 }
 
+namespace {
+
+// Checks the button of the group whose value `pick` accepts, or none at all
+// (an exclusive group keeps its checked button otherwise); returns it.
+QAbstractButton *checkOnly(QButtonGroup *group, const std::function<bool(const QString &)> &pick)
+{
+    QAbstractButton *checked = nullptr;
+    group->setExclusive(false);
+    for (QAbstractButton *b : group->buttons()) {
+        const bool on = !checked && pick(b->property("value").toString());
+        b->setChecked(on);
+        if (on)
+            checked = b;
+    }
+    group->setExclusive(true);
+    return checked;
+}
+
+} // namespace
+
+void THistoryWindow::showStoredResult()
+{
+    // the partner's list shows a stored word it does not offer as the binder
+    // shows any such text; the standard window names it beside its buttons
+    const QVariant stored = m_ds->value(QStringLiteral("VYSLEDEK"));
+    const QString text = stored.toString();
+    if (m_storedResult) {
+        const QString word = tz::inspectionResultConclusion(stored);
+        if (text.trimmed().isEmpty())
+            m_storedResult->setText(QStringLiteral("(nezadán)"));
+        else if (text != word)
+            m_storedResult->setText(QStringLiteral("uloženo: %1").arg(text));
+        else
+            m_storedResult->clear();
+    }
+}
+
 void THistoryWindow::loadRow()
 {
     m_loading = true;
+    showStoredResult();
     m_binder.load();
     const bool row = m_ds->isOpen() && (m_ds->recNo() >= 0 || m_ds->isEditing());
     for (QGroupBox *w : findChildren<QGroupBox *>())
         if (w->title() == QLatin1String("Revize"))
             w->setEnabled(row);
     if (m_typ) {
-        const QString t = m_ds->value(QStringLiteral("TYPREVIZE")).toString();
-        for (QAbstractButton *b : m_typ->buttons())
-            b->setChecked(b->property("value").toString() == t);
-        const QString v = m_ds->value(QStringLiteral("VYSLEDEK")).toString();
-        for (QAbstractButton *b : m_vysledek->buttons())
-            b->setChecked(b->property("value").toString() == v);
+        const QString t = m_ds->value(QStringLiteral("TYPREVIZE")).toString().trimmed();
+        m_shownTyp = checkOnly(m_typ, [&t](const QString &v) { return v == t; });
+        // both vocabularies name the same three results
+        const QString word = tz::inspectionResultConclusion(m_ds->value(QStringLiteral("VYSLEDEK")));
+        m_shownVysledek = checkOnly(m_vysledek, [&word](const QString &v) { return !word.isEmpty() && v == word; });
     }
     if (m_benzin) {
         m_benzin->setChecked(m_ds->value(QStringLiteral("Benzin")).toString() == QLatin1String("A"));
         m_voda->setChecked(m_ds->value(QStringLiteral("Voda")).toString() == QLatin1String("A"));
+        m_shownBenzin = m_benzin->isChecked();
+        m_shownVoda = m_voda->isChecked();
     }
     if (m_grid && m_ds->recNo() >= 0)
         m_grid->selectRow(m_ds->recNo());
@@ -364,16 +413,22 @@ bool THistoryWindow::commitEdits()
     try {
         if (!m_binder.commitEach(this))
             return false;
+        // only what the user changed: a control still showing the row as
+        // loaded leaves its field as stored
         QVector<std::pair<QString, QVariant>> extra;
         if (m_typ) {
-            if (QAbstractButton *b = m_typ->checkedButton())
+            QAbstractButton *b = m_typ->checkedButton();
+            if (b && b != m_shownTyp)
                 extra.push_back({QStringLiteral("TYPREVIZE"), b->property("value")});
-            if (QAbstractButton *b = m_vysledek->checkedButton())
+            b = m_vysledek->checkedButton();
+            if (b && b != m_shownVysledek)
                 extra.push_back({QStringLiteral("VYSLEDEK"), b->property("value")});
         }
         if (m_benzin) {
-            extra.push_back({QStringLiteral("Benzin"), m_benzin->isChecked() ? QStringLiteral("A") : QStringLiteral("N")});
-            extra.push_back({QStringLiteral("Voda"), m_voda->isChecked() ? QStringLiteral("A") : QStringLiteral("N")});
+            if (m_benzin->isChecked() != m_shownBenzin)
+                extra.push_back({QStringLiteral("Benzin"), m_benzin->isChecked() ? QStringLiteral("A") : QStringLiteral("N")});
+            if (m_voda->isChecked() != m_shownVoda)
+                extra.push_back({QStringLiteral("Voda"), m_voda->isChecked() ? QStringLiteral("A") : QStringLiteral("N")});
         }
         for (auto &[f, v] : extra) {
             const QVariant cur = m_ds->value(f);
@@ -382,6 +437,17 @@ bool THistoryWindow::commitEdits()
             if (!m_ds->isEditing())
                 m_ds->edit();
             m_ds->setFieldValue(f, v);
+        }
+        // the row now holds what the controls show
+        if (m_typ) {
+            if (QAbstractButton *b = m_typ->checkedButton())
+                m_shownTyp = b;
+            if (QAbstractButton *b = m_vysledek->checkedButton())
+                m_shownVysledek = b;
+        }
+        if (m_benzin) {
+            m_shownBenzin = m_benzin->isChecked();
+            m_shownVoda = m_voda->isChecked();
         }
     } catch (const Error &e) {
         showError(this, e.userText());

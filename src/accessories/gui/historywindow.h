@@ -13,6 +13,8 @@ class QPushButton;
 class QButtonGroup;
 class QComboBox;
 class QCheckBox;
+class QLabel;
+class QAbstractButton;
 class QVBoxLayout;
 
 namespace tz::gui {
@@ -65,6 +67,7 @@ private:
     void rowChosen(int row);
     void updatePrintButtons();
     void fillCombo(QComboBox *c, const QString &sql, bool preselectFirst);
+    void showStoredResult();
 
     tz::db::TDM &m_dm;
     bool m_partner;
@@ -74,6 +77,10 @@ private:
     QTableView *m_grid = nullptr;
     QButtonGroup *m_typ = nullptr, *m_vysledek = nullptr;
     QCheckBox *m_benzin = nullptr, *m_voda = nullptr;
+    QLabel *m_storedResult = nullptr;
+    // what loadRow() showed: a control still showing it writes nothing
+    QAbstractButton *m_shownTyp = nullptr, *m_shownVysledek = nullptr;
+    bool m_shownBenzin = false, m_shownVoda = false;
     bool m_loading = false;
     bool m_closing = false;
 };

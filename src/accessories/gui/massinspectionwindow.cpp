@@ -1,4 +1,5 @@
 #include "massinspectionwindow.h"
+#include "inspectionresult.h"
 #include "formwidgets.h"
 #include "massinspectionrun.h"
 
@@ -70,7 +71,9 @@ void TZadejFrm::choose(const QString &type, const QString &result)
     const QString t = type == QLatin1String("3") ? QStringLiteral("3") : QStringLiteral("1");
     for (QAbstractButton *b : m_typ->buttons())
         b->setChecked(b->property("value").toString() == t);
-    const QString v = massResults().contains(result) ? result : massResults().constFirst();
+    // a result of either vocabulary picks its button
+    const QString word = tz::massResultWord(tz::inspectionResult(result));
+    const QString v = word.isEmpty() ? massResults().constFirst() : word;
     for (QAbstractButton *b : m_vysledek->buttons())
         b->setChecked(b->property("value").toString() == v);
 }

@@ -30,7 +30,7 @@ tz::rep::TSestError ProtocolRun::compose(const QVector<int> &rows, ProtocolButto
     Dataset &ds = m_dm.Basic_rov;
     const Organisation org = userOrganisation(m_dm);
     handOverLogo(org);
-    m_parameters = companyProtocolParameters(companyName, org.name, org.address);
+    m_parameters = companyProtocolParameters(companyName, org.name, org.address, org.town);
 
     const int back = ds.recNo();
     std::vector<tz::rep::OutputPage> pages;

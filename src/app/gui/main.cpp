@@ -1,6 +1,7 @@
 // TAVO ZZ: the desktop program.
 #include "datamodule.h"
 #include "mainwindow.h"
+#include "formwidgets.h"
 #include "program.h"
 #include "prompts.h"
 #include "splash.h"
@@ -35,6 +36,8 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("TAVO ZZ"));
     QApplication::setApplicationVersion(QStringLiteral("5.0.0"));
     QLocale::setDefault(QLocale(QLocale::Czech, QLocale::CzechRepublic));
+    // the wheel never changes an input widget the user is not in
+    tz::gui::installInputGuards();
     // the standard dialogs speak Czech; without the translations they stay in English
     QString translations;
     if (!tz::gui::installCzechTranslations(&translations))

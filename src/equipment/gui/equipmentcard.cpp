@@ -1,6 +1,7 @@
 #include "gui/equipmentcard.h"
 #include "gui/attachmentwindow.h"
 
+#include "formwidgets.h"
 #include "codelistcombos.h"
 #include "pictures.h"
 #include "prompts.h"
@@ -309,6 +310,7 @@ TfZdvihaci::TfZdvihaci(tz::db::TDM &dm, const EquipmentKind &kind, QWidget *pare
     // FormCreate
     setObjectName(kind.formClass);
     setWindowTitle(QStringLiteral("Zdvihací zařízení"));
+    tz::gui::guardRecordForm(this);
     auto *lay = new QVBoxLayout(this);
     m_scroll = new QScrollArea;
     m_scroll->setWidgetResizable(true);
@@ -527,6 +529,7 @@ QWidget *TfZdvihaci::buildDates()
         m_labels.insert(c.lastField, l);
         last->setProperty("check", c.tag);
         auto *ic = pickList(c.intervalField, c.intervalChoices, false);
+        tz::gui::keepTypedText(ic);
         ic->setFixedWidth(ic->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 40);
         QWidget *interval = bindField(c.intervalField, {}, ic, generalHint(c.intervalField));
         m_binder.setCaption(c.intervalField, rowLabel + QStringLiteral(" – interval"));

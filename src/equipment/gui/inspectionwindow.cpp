@@ -83,6 +83,7 @@ TFZZRevize::TFZZRevize(tz::db::TDM &dm, int inspectionId, QWidget *parent)
 {
     setObjectName(QStringLiteral("TFZZRevize"));
     setWindowTitle(QStringLiteral("Průběh revizí"));
+    tz::gui::guardRecordForm(this);
     try {
         m_valid = locateInspection(inspectionId);
     } catch (const Error &e) {

@@ -1,6 +1,7 @@
 #include "personform.h"
 #include "dates.h"
 #include "prompts.h"
+#include "formwidgets.h"
 #include "recordforms.h"
 
 #include <QCheckBox>
@@ -151,6 +152,7 @@ void TFPrukaz::ZavritClick()
 TfLide::TfLide(tz::db::TDM &dm, QWidget *parent) : QDialog(parent), m_dm(dm), m_ds(&dm.LBasicView), m_binder(m_ds)
 {
     setWindowTitle(QStringLiteral("Lidé"));
+    tz::gui::guardRecordForm(this);
     setObjectName(QStringLiteral("TfLide"));
     auto *lay = new QVBoxLayout(this);
 

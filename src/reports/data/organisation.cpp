@@ -39,6 +39,7 @@ Organisation userOrganisation(tz::db::TDM &dm)
     o.name = paperText(m, "FIRMA");
     const QString town = tz::rep::joinNonEmpty({paperText(m, "Psc"), paperText(m, "Adresa2")}, QStringLiteral(" "));
     o.address = tz::rep::joinNonEmpty({paperText(m, "Adresa1"), town, paperText(m, "Adresa3")}, QStringLiteral(", "));
+    o.town = paperText(m, "Adresa2");
     const QByteArray logo = m.value(QStringLiteral("Logo")).toByteArray();
     if (!logo.isEmpty())
         o.logo = QImage::fromData(logo);

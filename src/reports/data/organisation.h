@@ -19,6 +19,7 @@ struct Organisation
 {
     QString name;
     QString address;   // street, town and postcode in one line; empty parts left out
+    QString town;      // the place a paper is signed in ("V <town> dne ...")
     QImage logo;       // null when there is none
 };
 // Read anew each time: the name or logo may have changed since.

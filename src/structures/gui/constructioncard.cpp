@@ -54,6 +54,7 @@ TFKonstrukce::TFKonstrukce(tz::db::TDM &dm, QWidget *parent)
 {
     setObjectName(QStringLiteral("TFKonstrukce"));
     setWindowTitle(QStringLiteral("Ocelové konstrukce"));
+    tz::gui::guardRecordForm(this);
     auto *lay = new QVBoxLayout(this);
 
     auto *columns = new QHBoxLayout;

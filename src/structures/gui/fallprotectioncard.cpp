@@ -99,6 +99,7 @@ TFPrubehOP::TFPrubehOP(tz::db::TDM &dm, QWidget *parent)
 {
     setObjectName(QStringLiteral("TFPrubehOP"));
     setWindowTitle(QStringLiteral("Průběh revizních zkoušek"));
+    tz::gui::guardRecordForm(this);
     auto *lay = new QVBoxLayout(this);
     auto *head = new QGridLayout;
     const Dataset &item = dm.OPBasicWiew;
@@ -319,6 +320,7 @@ TFJS_Cast::TFJS_Cast(tz::db::Dataset &parts, QWidget *parent) : QDialog(parent),
 {
     setObjectName(QStringLiteral("TFJS_Cast"));
     setWindowTitle(QStringLiteral("Prvek jistícího systému"));
+    tz::gui::guardRecordForm(this);
     auto *lay = new QVBoxLayout(this);
     auto *g = new QGridLayout;
     int r = 0;
@@ -374,6 +376,7 @@ TFOchrana::TFOchrana(tz::db::TDM &dm, QWidget *parent)
 {
     setObjectName(m_form.formClass);
     setWindowTitle(m_form.caption);
+    tz::gui::guardRecordForm(this);
     auto *lay = new QVBoxLayout(this);
     m_pages = new QTabWidget;
     m_pages->setObjectName(QStringLiteral("PageControl1"));
@@ -469,9 +472,9 @@ QWidget *TFOchrana::buildIdentification()
     addField(rg, 0, 0, QStringLiteral("Poslední"), QStringLiteral("DAT_POSL_1"));
     auto *period = new QComboBox;
     period->setEditable(true);
-    period->setInsertPolicy(QComboBox::NoInsert);
     for (int p : fallProtectionPeriods())
         period->addItem(QString::number(p));
+    tz::gui::keepTypedText(period);
     addField(rg, 0, 1, QStringLiteral("Interval "), QStringLiteral("PERIODA1"), period);
     addField(rg, 0, 2, QStringLiteral("Příští"), QStringLiteral("DAT_PLAN_1"));
     m_binder.setCaption(QStringLiteral("DAT_POSL_1"), QStringLiteral("Poslední revize"));
