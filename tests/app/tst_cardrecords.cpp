@@ -29,6 +29,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStandardPaths>
+#include <QToolButton>
 #include <QtTest>
 
 #include "printedpapers.h"
@@ -65,11 +66,11 @@ struct CardButtons
 };
 CardButtons buttonsOf(const QString &reg)
 {
-    if (reg == QLatin1String("Zdvihací zařízení"))
+    if (reg == QStringLiteral("Zdvihací zařízení"))
         return {"_040SpeedButton21", "_097SpeedButton22", "SpeedButton3", nullptr};
     if (reg == QLatin1String("Osoby"))
         return {"SpeedButton1", "SpeedButton2", nullptr, nullptr};
-    if (reg == QLatin1String("Vázací prostředky"))
+    if (reg == QStringLiteral("Vázací prostředky"))
         return {"Okbtn", "Cancelbtn", "NahledKarty", "TiskKarty"};
     return {"Okbtn", "Cancelbtn", "SBNahled", "SBTiskKarty"};
 }
@@ -305,7 +306,7 @@ private Q_SLOTS:
         QFETCH(QString, field);
         QFETCH(bool, print);
         const QStringList before = dump();
-        const QString keyField = reg == QLatin1String("Vázací prostředky") || reg == QLatin1String("OPPP") ? "PORADI" : "Poradi";
+        const QString keyField = reg == QStringLiteral("Vázací prostředky") || reg == QLatin1String("OPPP") ? "PORADI" : "Poradi";
         auto card = key ? storedCard(reg, keyField, key, company) : newCard(reg, kind, company);
         QVERIFY(card);
         const QString shownValue = QStringLiteral("TISK-77");
@@ -403,9 +404,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("named");   // what the question names
         QTest::newRow("accessory") << "Vázací prostředky" << "Řetězy" << 1 << "EVID_C" << true << "vázací prostředek";
         QTest::newRow("equipment") << "Zdvihací zařízení" << "Mostový" << 1 << "Evid_C" << true << "zdvihací zařízení";
-        QTest::newRow("fall protection") << "OPPP" << "Kompletní postroj" << 3 << "EVID_C_SET" << true
+        QTest::newRow("fall protection") << "OPPP" << "Kompletní postroj" << 3 << "OZNACENI" << true
                                          << "prostředek ochrany proti pádu";
-        QTest::newRow("securing system") << "OPPP" << "Jistící systém" << 3 << "EVID_C_SET" << true << "jisticí systém";
+        QTest::newRow("securing system") << "OPPP" << "Jistící systém" << 3 << "OZNACENI" << true << "jisticí systém";
         QTest::newRow("construction") << "Ocelové konstrukce" << "" << 1 << "Evid_C" << false << "";
         QTest::newRow("person") << "Osoby" << "" << 1 << "Prijmeni" << false << "";
     }
@@ -428,7 +429,7 @@ private Q_SLOTS:
         const QStringList recorded = dump();
         const CardButtons b = buttonsOf(reg);
         const QString shots = qEnvironmentVariable("TAVOZZ_SCREENSHOT_DIR");
-        if (inspects && !shots.isEmpty() && reg == QLatin1String("Zdvihací zařízení")) {
+        if (inspects && !shots.isEmpty() && reg == QStringLiteral("Zdvihací zařízení")) {
             // the question as the program shows it, answered "Ne"
             bool saved = false;
             gui::prompts().question = [&](QWidget *parent, const QString &text, const QString &caption, bool warning) {
