@@ -500,20 +500,31 @@ private Q_SLOTS:
         const QMap<QString, QString> before = storedRow(table, keyField, key);
         QVERIFY(!before.isEmpty());
         const QStringList rowsBefore = dependentRows(table, key);
-        auto card = storedCard(reg, keyField, key, before.value(QStringLiteral("Firma")).toInt());
-        QVERIFY(card);
-        if (auto *vp = qobject_cast<acc::TfVazaci *>(card.get()))
-            QVERIFY2(!vp->shownPicture().isNull(), "the card shows no picture");
-        click(card.get(), buttonsOf(reg).ok);
-        QCOMPARE(card->result(), 1);
-        QVERIFY2(m_prompts.messages.isEmpty(), qPrintable(m_prompts.messages.join('\n')));
-        const QMap<QString, QString> after = storedRow(table, keyField, key);
-        QStringList changed;
-        for (auto it = before.cbegin(); it != before.cend(); ++it)
-            if (it.key().compare(QLatin1String("datum_akt"), Qt::CaseInsensitive) != 0 && after.value(it.key()) != it.value())
-                changed << QStringLiteral("%1: %2 -> %3").arg(it.key(), it.value().left(60), after.value(it.key()).left(60));
-        QVERIFY2(changed.isEmpty(), qPrintable(changed.join('\n')));
-        QCOMPARE(dependentRows(table, key), rowsBefore);
+        // saved unchanged, then saved with only the note (a person: the street) typed anew:
+        // every other field stays as stored
+        const QString touched = table == QLatin1String("l_basic") ? QStringLiteral("Ulice") : QStringLiteral("Poznamka");
+        for (const bool touch : {false, true}) {
+            auto card = storedCard(reg, keyField, key, before.value(QStringLiteral("Firma")).toInt());
+            QVERIFY(card);
+            if (auto *vp = qobject_cast<acc::TfVazaci *>(card.get()))
+                QVERIFY2(!vp->shownPicture().isNull(), "the card shows no picture");
+            if (touch)
+                setText(card.get(), touched, QStringLiteral("změna"));
+            click(card.get(), buttonsOf(reg).ok);
+            QCOMPARE(card->result(), 1);
+            QVERIFY2(m_prompts.messages.isEmpty(), qPrintable(m_prompts.messages.join('\n')));
+            const QMap<QString, QString> after = storedRow(table, keyField, key);
+            if (touch)
+                QCOMPARE(after.value(touched), QStringLiteral("změna"));
+            QStringList changed;
+            for (auto it = before.cbegin(); it != before.cend(); ++it)
+                if (it.key().compare(QLatin1String("datum_akt"), Qt::CaseInsensitive) != 0 && !(touch && it.key() == touched)
+                    && after.value(it.key()) != it.value())
+                    changed << QStringLiteral("%1: %2 -> %3").arg(it.key(), it.value().left(60), after.value(it.key()).left(60));
+            QVERIFY2(changed.isEmpty(), qPrintable(QStringLiteral("saved %1:\n").arg(touch ? "with a new note" : "unchanged")
+                                                   + changed.join('\n')));
+            QCOMPARE(dependentRows(table, key), rowsBefore);
+        }
     }
 
     // The rule that keeps the kind's name in Typ_Zar agrees with the cards: a
