@@ -355,16 +355,23 @@ private Q_SLOTS:
         QVERIFY2(after == before, qPrintable(difference(before, after)));
     }
 
-    // The evidence card of an accessory stored a moment ago carries its data:
-    // from the main window's list, and from its card opened again.
+    // The evidence card of a new accessory carries its data: previewed from
+    // the new card (the first accessory of a company), from the main window's
+    // list once stored, and from its card opened again.
     void cardOfJustStoredAccessory()
     {
-        auto card = newCard(QStringLiteral("Vázací prostředky"), QStringLiteral("Řetězy"));
+        m_db->exec("insert into firmy (PCFir, Firma) values (4, 'Nová firma s.r.o.')");
+        auto card = newCard(QStringLiteral("Vázací prostředky"), QStringLiteral("Řetězy"), 4);
         QVERIFY(card);
         auto *vp = qobject_cast<acc::TfVazaci *>(card.get());
         vp->typeButton(2)->click();
         setText(card.get(), "EVID_C", QStringLiteral("R-NOVY-77"));
         setText(card.get(), "OZNACENI", QStringLiteral("ŘV 2-8-8 nový"));
+        click(card.get(), "NahledKarty");
+        QCOMPARE(m_printed.size(), 1);
+        for (const QString &text : {QStringLiteral("R-NOVY-77"), QStringLiteral("ŘV 2-8-8 nový"), QStringLiteral("Nová firma s.r.o.")})
+            QVERIFY2(m_printed[0].contains(text), qPrintable(text + " not in: " + m_printed[0]));
+        m_printed.clear();
         click(card.get(), "Okbtn");
         QCOMPARE(card->result(), 1);
         const int poradi = count("select poradi from basic where evid_c='R-NOVY-77'");
@@ -381,7 +388,7 @@ private Q_SLOTS:
         for (const QString &text : {QStringLiteral("R-NOVY-77"), QStringLiteral("ŘV 2-8-8 nový"), QStringLiteral("EVIDENČNÍ KARTA")})
             QVERIFY2(m_printed[0].contains(text), qPrintable(text + " not in: " + m_printed[0]));
         // the card opened again prints the same
-        auto again = storedCard(QStringLiteral("Vázací prostředky"), QStringLiteral("PORADI"), poradi, 1);
+        auto again = storedCard(QStringLiteral("Vázací prostředky"), QStringLiteral("PORADI"), poradi, 4);
         QVERIFY(again);
         click(again.get(), "NahledKarty");
         QCOMPARE(m_printed.size(), 2);
