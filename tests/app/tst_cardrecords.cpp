@@ -84,6 +84,7 @@ class TstCardRecords : public QObject, public DemoProgramFolder
     PromptRecorder m_prompts;
     std::unique_ptr<app::MainState> m_state;
     QStringList m_printed;   // the text of every paper printed or previewed
+    QString m_lastPdf;       // the last of them
     QString m_oldCurrent;
     // the program's own question box, for the screenshot
     std::function<bool(QWidget *, const QString &, const QString &, bool)> m_boxQuestion;
@@ -248,6 +249,7 @@ private Q_SLOTS:
             const QString out = QDir(m_tmp->path()).filePath(QStringLiteral("paper%1.pdf").arg(m_printed.size()));
             const rep::TSestError e = r.exportPages("pdf", out, {1, 9999});
             m_printed << pdfText(out);
+            m_lastPdf = out;
             return e;
         };
         backend.preview = paper;
@@ -258,8 +260,8 @@ private Q_SLOTS:
     }
     void init()
     {
-        if (QStandardPaths::findExecutable("pdftotext").isEmpty())
-            QSKIP("poppler-utils (pdftotext) are not installed");
+        if (QStandardPaths::findExecutable("pdftotext").isEmpty() || QStandardPaths::findExecutable("pdfimages").isEmpty())
+            QSKIP("poppler-utils (pdftotext, pdfimages) are not installed");
         openDemo(QStringLiteral("cardrecords"));
         m_prompts.install();
         m_printed.clear();
@@ -513,8 +515,16 @@ private Q_SLOTS:
         for (const bool touch : {false, true}) {
             auto card = storedCard(reg, keyField, key, before.value(QStringLiteral("Firma")).toInt());
             QVERIFY(card);
-            if (auto *vp = qobject_cast<acc::TfVazaci *>(card.get()))
+            if (auto *vp = qobject_cast<acc::TfVazaci *>(card.get())) {
                 QVERIFY2(!vp->shownPicture().isNull(), "the card shows no picture");
+                if (!touch) {
+                    // and its printed card carries it (the organisation has no logo)
+                    QVERIFY(!m_db->scalar("select count(*) from Uzivatel where Logo is not null").toInt());
+                    click(card.get(), "NahledKarty");
+                    const Run images = run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), m_lastPdf});
+                    QVERIFY2(images.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size() - 2 == 1, qPrintable(images.out));
+                }
+            }
             if (touch)
                 setText(card.get(), touched, QStringLiteral("změna"));
             click(card.get(), buttonsOf(reg).ok);
