@@ -460,7 +460,7 @@ private Q_SLOTS:
             click(card.get(), b.cancel);
             QCOMPARE(m_prompts.questions.size(), 1);
             const QString q = m_prompts.questions[0];
-            QVERIFY2(q.contains(named) && q.contains(QStringLiteral("reviz")) && q.contains(QStringLiteral(": 1")), qPrintable(q));
+            QVERIFY2(q.contains(named) && q.contains(QStringLiteral("NOVA-1")) && q.contains(QStringLiteral("reviz")) && q.contains(QStringLiteral(": 1")), qPrintable(q));
             // No: back to the card, nothing removed
             QVERIFY(card->isVisible());
             QCOMPARE(card->result(), 0);

@@ -283,7 +283,7 @@ private Q_SLOTS:
         card.CancelbtnClick();
         QCOMPARE(m_prompts.questions.size(), inspect ? 1 : 0);
         if (inspect)
-            QVERIFY2(m_prompts.questions[0].contains(QStringLiteral("Pás zrušený")) || m_prompts.questions[0].contains(QStringLiteral("revizích")),
+            QVERIFY2(m_prompts.questions[0].contains(QStringLiteral("Pás zrušený")) && m_prompts.questions[0].contains(QStringLiteral("revizích")),
                      qPrintable(m_prompts.questions[0]));
         QCOMPARE(card.result(), itemsLeft ? 0 : 2);
         QCOMPARE(count("select count(*) from op_basic"), items + itemsLeft);

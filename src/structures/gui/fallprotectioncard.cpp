@@ -916,8 +916,8 @@ QString TFOchrana::itemName() const
 {
     const QString what = m_form.securingSystem ? QStringLiteral("jisticí systém")
                                                : QStringLiteral("prostředek ochrany proti pádu");
-    const QString evid = m_ds.value(QStringLiteral("EVID_C")).toString().trimmed();
-    return evid.isEmpty() ? what : what + QLatin1Char(' ') + evid;
+    const QString oznaceni = m_ds.value(QStringLiteral("OZNACENI")).toString().trimmed();
+    return oznaceni.isEmpty() ? what : what + QStringLiteral(" „") + oznaceni + QStringLiteral("“");
 }
 
 void TFOchrana::reject()
