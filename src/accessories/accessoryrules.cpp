@@ -93,7 +93,6 @@ QVector<AccessoryKind> buildKinds()
     x.classLabel = QString::fromUtf8("Pevnost. třída kovových dílů");
     x.period3Choices = {36, 24, 12};
     x.thoroughLabel = QString::fromUtf8("Důkladná kontrola kovových dílů");
-    x.pictureOnShow = false;
     x.cardReport = "evtextil";
     x.protocolReport = "revtextil.pts";
     k << x;

@@ -41,7 +41,6 @@ struct AccessoryKind
     QString thoroughLabel;       // caption of the thorough inspection's dates
     int lookup = LookupNever;
     bool focusDiameter = false;  // chain and rope cards start in PRUMER
-    bool pictureOnShow = true;   // all but textile
     bool recordOnPeriodExit = true;  // leaving PERIODA1 records like leaving DAT_POSL_1
     bool addCodesOnExitOnly = false; // clamp: code-list combos 1..4 add only when left
     QString cardReport;          // report file of the printed card

@@ -449,6 +449,11 @@ void TDM::loadTypy(const QString &kindLetter)
     Typy.open();
 }
 
+bool typZarIsKindName(const QVariant &druh)
+{
+    return druh.toString().trimmed().compare(QLatin1String("A"), Qt::CaseInsensitive) != 0;
+}
+
 void TDM::setupHooks()
 {
     // keys and defaults of new rows
@@ -527,7 +532,7 @@ void TDM::setupHooks()
         d.setFieldValue("Datum_akt", today());
         if (!ZZ_Druhy.isOpen())
             ZZ_Druhy.open();
-        if (ZZ_Druhy.locate("Druh", d.field("Druh")->value()))
+        if (typZarIsKindName(d.field("Druh")->value()) && ZZ_Druhy.locate("Druh", d.field("Druh")->value()))
             d.setFieldValue("Typ_Zar", ZZ_Druhy.field("Nazev")->value());
     };
 

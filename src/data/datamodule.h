@@ -11,6 +11,12 @@
 
 namespace tz::db {
 
+// Typ_Zar of an equipment item carries the name of its kind (lists, overviews,
+// labels, protocols), set whenever the item is saved or an inspection date
+// moves. A vehicle lift (kind "A") is the exception: its card edits Typ_Zar
+// as the number of columns, which nothing overwrites.
+bool typZarIsKindName(const QVariant &druh);
+
 // Values a new accessory starts with; each save replaces the non-empty ones.
 struct CarryOver
 {

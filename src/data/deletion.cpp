@@ -94,6 +94,39 @@ bool deleteItem(Database &db, Register reg, int key)
     return true;
 }
 
+ItemRows itemRows(Database &db, Register reg, int key)
+{
+    const Params k{{"k", key}};
+    auto count = [&](const char *sql) { return db.scalar(QString::fromLatin1(sql), k).toInt(); };
+    ItemRows r;
+    switch (reg) {
+    case Register::Accessories:
+        r.inspections = count("select count(*) from revize where poradi=:k");
+        r.attachments = count("select count(*) from prilohy where y=:k");
+        break;
+    case Register::Equipment:
+        r.inspections = count("select count(*) from zz_revize where poradi=:k");
+        r.checklists = count("select count(*) from zz_polozkyrev where revize in "
+                             "(select polozky from zz_revize where poradi=:k and polozky is not null)");
+        r.defects = count("select count(*) from zz_zavady where id in "
+                          "(select zavady from zz_revize where poradi=:k and zavady is not null)");
+        r.attachments = count("select count(*) from prilohy where x=:k or r in (select id from zz_revize where poradi=:k)");
+        break;
+    case Register::Persons:
+        r.inspections = count("select count(*) from l_skoleni_ucast where os_id=:k")
+            + count("select count(*) from L_prohlidky where os_id=:k");
+        r.parts = count("select count(*) from l_zarazeni where os_id=:k");
+        break;
+    case Register::Constructions:
+        break;
+    case Register::FallProtection:
+        r.inspections = count("select count(*) from revize_op where poradi=:k");
+        r.parts = count("select count(*) from js_casti where poradi=:k");
+        break;
+    }
+    return r;
+}
+
 CompanyRows companyRows(Database &db, int pcfir)
 {
     CompanyRows r;

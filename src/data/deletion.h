@@ -12,6 +12,17 @@ enum class Register { Accessories, Equipment, Persons, Constructions, FallProtec
 // and parts. Returns false when the item no longer exists.
 bool deleteItem(Database &db, Register reg, int key);
 
+// The rows that hang on one item (what removing it takes along).
+struct ItemRows
+{
+    int inspections = 0;   // inspections, trainings and medical checks of a person
+    int checklists = 0;    // checklist entries of the inspections
+    int defects = 0;       // defects of the inspections
+    int attachments = 0;   // attachments of the item and of its inspections
+    int parts = 0;         // parts of a securing system, functions of a person
+};
+ItemRows itemRows(Database &db, Register reg, int key);
+
 struct CompanyRows
 {
     int accessories = 0, equipment = 0, persons = 0, constructions = 0, fallProtection = 0;

@@ -340,11 +340,4 @@ int removeAttachments(Database &db, const QVector<int> &ids)
     return n;
 }
 
-int CardAttachments::discard(Database &db)
-{
-    const int n = removeAttachments(db, m_ids);
-    m_ids.clear();
-    return n;
-}
-
 } // namespace tz::eq

@@ -99,21 +99,4 @@ bool removeAttachment(tz::db::Database &db, int id);
 // Removes the attachments with these IDs in one transaction; gives how many were removed.
 int removeAttachments(tz::db::Database &db, const QVector<int> &ids);
 
-// The attachments one card makes for an item that was new when the card
-// opened: cancelling the card removes exactly those again.
-class CardAttachments
-{
-public:
-    void added(int id) { m_ids << id; }
-    QVector<int> ids() const { return m_ids; }
-    bool isEmpty() const { return m_ids.isEmpty(); }
-    // Removes them (one transaction) and forgets them; gives how many were removed.
-    int discard(tz::db::Database &db);
-    // The card was confirmed: they stay.
-    void keep() { m_ids.clear(); }
-
-private:
-    QVector<int> m_ids;
-};
-
 } // namespace tz::eq

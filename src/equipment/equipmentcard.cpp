@@ -185,7 +185,7 @@ int EquipmentCardRules::storeItem()
         const QMap<QString, QVariant> keep = m_remembered;
         v.post();
         m_remembered = keep;
-        m_newItem = v.value(QStringLiteral("Poradi")).toInt();
+        m_created.stored(v.value(QStringLiteral("Poradi")).toInt());
         v.edit();
     }
     return v.value(QStringLiteral("Poradi")).toInt();
@@ -196,7 +196,7 @@ void EquipmentCardRules::confirm()
     Dataset &v = item();
     if (v.isEditing())
         v.post();
-    m_newItem = 0;
+    m_created.keep();
     m_recorded.clear();
     remember();
 }
@@ -207,14 +207,19 @@ bool EquipmentCardRules::cancel()
     if (v.isEditing())
         v.cancel();
     m_recorded.clear();
-    if (m_newItem == 0)
+    if (!m_created.held())
         return false;
-    const int poradi = m_newItem;
-    m_newItem = 0;
     // the item did not exist before this card: everything hanging on it is the card's
-    tz::db::deleteItem(*m_dm.db(), tz::db::Register::Equipment, poradi);
+    m_created.discard(*m_dm.db());
     v.refresh();
     return true;
+}
+
+QString EquipmentCardRules::cancelQuestion() const
+{
+    const QString evid = item().value(QStringLiteral("Evid_C")).toString().trimmed();
+    return m_created.cancelQuestion(*m_dm.db(), evid.isEmpty() ? QStringLiteral("zdvihací zařízení")
+                                                               : QStringLiteral("zdvihací zařízení %1").arg(evid));
 }
 
 QDate EquipmentCardRules::validityOf(const QString &kind, const QDate &datum) const

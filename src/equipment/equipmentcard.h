@@ -11,6 +11,7 @@
 // again; an existing item keeps the inspections recorded on it.
 #include "datamodule.h"
 #include "inspections.h"
+#include "newitem.h"
 #include "intervals.h"
 
 #include <QMap>
@@ -72,13 +73,17 @@ public:
     // already stored it only gives the Poradi.
     int storeItem();
     // True when this card stored a new item that is not yet confirmed.
-    bool holdsNewItem() const { return m_newItem != 0; }
+    bool holdsNewItem() const { return m_created.held(); }
+    // The question "Zrušit" asks before a new item with recorded inspections
+    // goes (empty: nothing to ask).
+    QString cancelQuestion() const;
     // Inspections recorded through this card since it was opened.
     QVector<int> recordedInspections() const { return m_recorded; }
     // "OK": posts the row; a new item stays for good.
     void confirm();
-    // "Zrušit": discards the edits; a new item stored by this card is removed
-    // with every row hanging on it, in one transaction. True when it removed one.
+    // "Zrušit" (after cancelQuestion was answered Yes): discards the edits; a
+    // new item stored by this card is removed with every row hanging on it,
+    // in one transaction. True when it removed one.
     bool cancel();
 
     // Inspection window: the validity of an inspection of `kind` on `datum`
@@ -97,7 +102,7 @@ private:
 
     tz::db::TDM &m_dm;
     QMap<QString, QVariant> m_remembered;
-    int m_newItem = 0;
+    tz::db::NewItem m_created{tz::db::Register::Equipment};
     QVector<int> m_recorded;
 };
 

@@ -99,7 +99,9 @@ tz::rep::TSestError CardRun::run(const QImage &picture, const ReportAction &acti
     // the item's inspections, oldest first, with the words of the card's grid
     Dataset inspections(m_dm.db(), QStringLiteral("KartaZZRevize"));
     inspections.setSql(QStringList{"Select * from zz_revize", "where poradi=:poradi", "order by Datum, iD"});
-    inspections.setParam(QStringLiteral("poradi"), item.value(QStringLiteral("Poradi")));
+    // a new item not yet stored has none (rows left under its provisional number are not its own)
+    const bool unstored = item.state() == Dataset::State::Insert;
+    inspections.setParam(QStringLiteral("poradi"), unstored ? QVariant(-1) : item.value(QStringLiteral("Poradi")));
     tz::db::TDM::addInspectionWords(inspections);
     inspections.open();
     m_parameters = cardParameters(tz::companyLine(m_dm, item.value(QStringLiteral("Firma"))), inspections);

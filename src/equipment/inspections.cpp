@@ -1,6 +1,7 @@
 #include "inspections.h"
 #include "rows.h"
 #include "dataset.h"
+#include "datamodule.h"
 #include "intervals.h"
 
 #include <QCollator>
@@ -202,9 +203,9 @@ std::optional<ItemInspection> recordOnItem(Database &db, int poradi, int tag, co
     if (check->records)
         r.inspection = createInspection(db, poradi, check->kind, datum, druh, validityDate(datum, interval));
     r.nextDate = nextDueDate(tag, datum, interval, nextRevZk);
-    // as the card's save: the day of the change and the kind name
+    // as the card's save: the day of the change and the kind name (where Typ_Zar carries it)
     const QVariant nazev = db.scalar(QStringLiteral("select Nazev from zz_druhy where Druh=:d"), Params{{"d", druh}});
-    const bool named = nazev.isValid() && !nazev.isNull();
+    const bool named = tz::db::typZarIsKindName(druh) && nazev.isValid() && !nazev.isNull();
     // field names come from the fixed table of checks
     db.exec(QStringLiteral("update zz_basic set %1=:last, %2=:next, datum_akt=:today%3 where Poradi=:p")
                 .arg(check->lastField, check->nextField, named ? QStringLiteral(", Typ_Zar=:nazev") : QString()),

@@ -42,7 +42,8 @@ tz::rep::TSestError FallProtectionPrint::card(const QImage &picture, const Repor
 
     Dataset inspections(m_dm.db(), QStringLiteral("KartaOPRevize"));
     inspections.setSql(QStringList{"Select * from revize_OP", "where poradi=:poradi and druh='O'", "order by Datum"});
-    inspections.setParam(QStringLiteral("poradi"), poradi);
+    // a new item not yet stored has none (rows left under its provisional number are not its own)
+    inspections.setParam(QStringLiteral("poradi"), item.state() == Dataset::State::Insert ? QVariant(-1) : poradi);
     inspections.open();
     m_parameters = fallProtectionCardParameters(tz::companyLine(m_dm, item.value(QStringLiteral("Firma"))), inspections);
     inspections.first();

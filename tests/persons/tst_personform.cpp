@@ -298,6 +298,57 @@ private Q_SLOTS:
         lide->SpeedButton2Click();
     }
 
+    // Every function row keeps its columns: the part a function does not have
+    // (certificate, training, medical check) stays empty, and the parts after
+    // it stay under their own headings.
+    void functionRowsKeepTheirColumns()
+    {
+        // a function without training beside the catalogue's full function (V),
+        // one without a certificate (P) and one with neither certificate nor check (U)
+        m_db->exec(QStringLiteral("update l_funkce set Skoleni=:no where Druh='S'"), Params{{"no", false}});
+        auto f = openPerson(1);
+        QVERIFY(f);
+        f->resize(1100, 520);
+        f->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.get()));
+        for (const char *druh : {"V", "P", "U", "S"}) {
+            const int n = f->rowOf(QLatin1String(druh));
+            QVERIFY2(n >= 0, druh);
+            f->row(n).chb->setChecked(true);
+            f->ChB1Click(n);
+        }
+        QApplication::processEvents();
+        auto x = [&](const QWidget *w) { return w->mapTo(f.get(), QPoint(0, 0)).x(); };
+        const auto *certHead = f->findChild<QWidget *>(QStringLiteral("HeadPrukaz"));
+        const auto *trainingHead = f->findChild<QWidget *>(QStringLiteral("HeadSkoleni"));
+        const auto *checkHead = f->findChild<QWidget *>(QStringLiteral("HeadProhlidka"));
+        QVERIFY(certHead && trainingHead && checkHead);
+        QVERIFY(x(certHead) < x(trainingHead) && x(trainingHead) < x(checkHead));
+        struct Expect
+        {
+            const char *druh;
+            bool cert, training, check;
+        };
+        for (const Expect &e : {Expect{"V", true, true, true}, Expect{"P", false, true, true}, Expect{"U", false, true, false},
+                                Expect{"S", true, false, true}}) {
+            const auto &r = f->row(f->rowOf(QLatin1String(e.druh)));
+            QCOMPARE(r.p1->isVisible(), e.cert);
+            QCOMPARE(r.p2->isVisible(), e.training);
+            QCOMPARE(r.p3->isVisible(), e.check);
+            QVERIFY2(x(r.p1) == x(certHead), e.druh);
+            QVERIFY2(x(r.p2) == x(trainingHead), e.druh);
+            QVERIFY2(x(r.p3) == x(checkHead), e.druh);
+            if (e.training)
+                QVERIFY2(x(r.pSkol) >= x(trainingHead) && x(r.pSkol) < x(checkHead), e.druh);
+            if (e.check)
+                QVERIFY2(x(r.pProh) >= x(checkHead), e.druh);
+        }
+        const QString dir = qEnvironmentVariable("TAVOZZ_SCREENSHOT_DIR");
+        if (!dir.isEmpty())
+            QVERIFY(f->grab().save(QDir(dir).filePath(QStringLiteral("person-form-function-rows.png"))));
+        f->SpeedButton2Click();
+    }
+
     // A picture of the form for the documentation (TAVOZZ_SCREENSHOT_DIR).
     void screenshot()
     {

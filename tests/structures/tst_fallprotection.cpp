@@ -250,13 +250,18 @@ private Q_SLOTS:
     void cancelOfANewItem_data()
     {
         QTest::addColumn<bool>("inspect");
+        QTest::addColumn<bool>("confirm");   // the answer to the question of "Zrušit"
         QTest::addColumn<int>("itemsLeft");
-        QTest::newRow("history opened, nothing recorded") << false << 0;
-        QTest::newRow("an inspection recorded") << true << 1;
+        QTest::newRow("history opened, nothing recorded") << false << true << 0;
+        QTest::newRow("an inspection recorded, removal confirmed") << true << true << 0;
+        QTest::newRow("an inspection recorded, removal declined") << true << false << 1;
     }
+    // "Zrušit" on a new item: with a recorded inspection it asks first; Yes
+    // removes the item with its inspection, No returns to the card.
     void cancelOfANewItem()
     {
         QFETCH(bool, inspect);
+        QFETCH(bool, confirm);
         QFETCH(int, itemsLeft);
         prepareNew(3, QStringLiteral("Pracovní pás"));
         const int items = count("select count(*) from op_basic");
@@ -274,7 +279,13 @@ private Q_SLOTS:
         type(card, "OZNACENI", "Pás zrušený");
         card.PrubehClick();
         QCOMPARE(count("select count(*) from op_basic"), items + 1);   // stored for its history
+        m_prompts.answers = {confirm};
         card.CancelbtnClick();
+        QCOMPARE(m_prompts.questions.size(), inspect ? 1 : 0);
+        if (inspect)
+            QVERIFY2(m_prompts.questions[0].contains(QStringLiteral("Pás zrušený")) && m_prompts.questions[0].contains(QStringLiteral("revizích")),
+                     qPrintable(m_prompts.questions[0]));
+        QCOMPARE(card.result(), itemsLeft ? 0 : 2);
         QCOMPARE(count("select count(*) from op_basic"), items + itemsLeft);
         QCOMPARE(count("select count(*) from revize_op"), itemsLeft);
     }

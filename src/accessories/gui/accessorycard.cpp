@@ -115,8 +115,17 @@ TfVazaci::TfVazaci(tz::db::TDM &dm, const AccessoryKind &kind, QWidget *parent)
         const bool preview = b == nahled;
         b->setVisible(bool(cardPrinter()));   // the evidence card, once its report is installed
         connect(b, &QPushButton::clicked, this, [this, preview] {
-            if (!commitAll())
+            // the card prints what it shows: the typed values go into the
+            // row being edited, which stays unstored ("Zrušit" discards it)
+            try {
+                if (!commitAll())
+                    return;
+                if (inserting())
+                    m_ds.setFieldValue(QStringLiteral("DRUH"), m_kind.letter);
+            } catch (const Error &e) {
+                showError(this, e.userText());
                 return;
+            }
             if (cardPrinter())
                 cardPrinter()(*this, preview);
         });
@@ -141,7 +150,6 @@ TfVazaci::TfVazaci(tz::db::TDM &dm, const AccessoryKind &kind, QWidget *parent)
     tz::gui::bindCodeListCombos(this, *dm.db(), tz::codelists::FormKind::Accessory);
     loadRecord();
     m_recorder.remember();
-    m_openedNew = inserting();
     resize(880, 720);
 }
 
@@ -460,8 +468,9 @@ void TfVazaci::FormShow()
     if (m_kind.focusDiameter)
         if (QWidget *w = m_binder.widgetOf(QStringLiteral("PRUMER")))
             w->setFocus();
-    if (m_kind.pictureOnShow)
-        refreshPicture();
+    // every kind shows its picture from the stored row (the printed card
+    // carries the picture shown)
+    refreshPicture();
     runLookup(LookupOnShow);
 }
 
@@ -615,7 +624,10 @@ void TfVazaci::PosledniExit(const Schedule &s)
                 return;
             m_ds.setFieldValue(QStringLiteral("DRUH"), m_kind.letter);
         }
+        const bool wasNew = inserting();
         m_recorder.prepareRecord();
+        if (wasNew)
+            noteStored();
         bool recorded = false;
         if (m_recorder.changed(s)) {
             const SameDayCase same = m_recorder.sameDayCase(s);
@@ -772,8 +784,10 @@ void TfVazaci::VratitObrazekClick()
             m_ds.setFieldValue(QStringLiteral("DRUH"), m_kind.letter);
         const bool wasNew = inserting();
         m_ds.post();
-        if (wasNew)
+        if (wasNew) {
+            noteStored();
             m_ds.edit();   // the card goes on editing the stored accessory
+        }
         m_recorder.remember();
     } catch (const Error &e) {
         showError(this, e.userText());
@@ -801,7 +815,7 @@ void TfVazaci::sbprilohyClick()
                 }
             }
             m_recorder.prepareRecord();
-            m_storedForAttachments = m_ds.value(QStringLiteral("PORADI")).toInt();
+            noteStored();
         }
         poradi = m_ds.value(QStringLiteral("PORADI")).toInt();
     } catch (const Error &e) {
@@ -811,10 +825,18 @@ void TfVazaci::sbprilohyClick()
     const QString caption = tz::eq::TFPrilohy::captionFor(tz::eq::AttachmentOwner::Kind::Accessory,
                                                           m_ds.value(QStringLiteral("OZNACENI")).toString(),
                                                           m_ds.value(QStringLiteral("EVID_C")).toString());
-    tz::eq::showAttachments(*m_dm.db(), tz::eq::AttachmentOwner::accessory(poradi), caption, this, [this](int id) {
-        if (m_openedNew)
-            m_newAttachments.added(id);
-    });
+    tz::eq::showAttachments(*m_dm.db(), tz::eq::AttachmentOwner::accessory(poradi), caption, this);
+}
+
+void TfVazaci::noteStored()
+{
+    m_created.stored(m_ds.value(QStringLiteral("PORADI")).toInt());
+}
+
+QString TfVazaci::itemName() const
+{
+    const QString evid = m_ds.value(QStringLiteral("EVID_C")).toString().trimmed();
+    return evid.isEmpty() ? QStringLiteral("vázací prostředek") : QStringLiteral("vázací prostředek %1").arg(evid);
 }
 
 bool TfVazaci::commitAll()
@@ -852,32 +874,30 @@ void TfVazaci::OkbtnClick()
         showError(this, e.userText());
         return;
     }
-    m_newAttachments.keep();
-    m_storedForAttachments = 0;
+    m_created.keep();
     done(1);
 }
 
 void TfVazaci::CancelbtnClick()
 {
+    // a new accessory this card stored goes again with every row written on
+    // it; when inspections were recorded the user confirms that first
+    tz::db::Database &db = *m_dm.db();
+    try {
+        const QString question = m_created.cancelQuestion(db, itemName());
+        if (!question.isEmpty() && !ask(this, question))
+            return;   // back to the card
+    } catch (const Error &e) {
+        showError(this, e.userText());
+        return;
+    }
     m_closing = true;
-    // a new card that was never stored leaves nothing behind; a card stored by
-    // an inspection keeps the accessory and that inspection and drops later changes
     if (m_ds.isEditing())
         m_ds.cancel();
-    // attachments made on a new card go again; an accessory stored only for
-    // them goes with them, one that an inspection was recorded on stays
     try {
-        tz::db::Database &db = *m_dm.db();
-        const int stored = m_storedForAttachments;
-        m_storedForAttachments = 0;
-        const bool inspected = stored != 0
-            && db.scalar(QStringLiteral("select count(*) from revize where poradi=:k"), tz::db::Params{{"k", stored}}).toInt() > 0;
-        if (stored != 0 && !inspected) {
-            tz::db::deleteItem(db, tz::db::Register::Accessories, stored);
-            m_newAttachments.keep();
+        if (m_created.held()) {
+            m_created.discard(db);
             m_ds.refresh();
-        } else {
-            m_newAttachments.discard(db);
         }
     } catch (const Error &e) {
         showError(this, e.userText());

@@ -5,6 +5,7 @@
 #include "accessoryrules.h"
 #include "attachments.h"
 #include "databinding.h"
+#include "newitem.h"
 
 #include <QDialog>
 #include <QImage>
@@ -122,11 +123,11 @@ private:
     bool m_shownOnce = false;
     bool m_inFieldLeft = false;
     bool m_closing = false;
-    // A new accessory stored by this card for its attachments, and the
-    // attachments added while the card was new: a cancel removes them again.
-    bool m_openedNew = false;
-    int m_storedForAttachments = 0;
-    tz::eq::CardAttachments m_newAttachments;
+    // A new accessory this card had to store (for an inspection, its
+    // attachments or its picture): a cancel removes it with all its rows.
+    tz::db::NewItem m_created{tz::db::Register::Accessories};
+    void noteStored();
+    QString itemName() const;
 };
 
 // Prints (tag 10: previews) the protocol of the history window's current row.

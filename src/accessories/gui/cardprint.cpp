@@ -70,7 +70,9 @@ tz::rep::TSestError CardRun::run(const QImage &picture, const Action &action)
     // the accessory's inspections, oldest first
     Dataset history(m_dm.db(), QStringLiteral("KartaPrubehRev"));
     history.setSql(QStringList{"Select * from revize", "where poradi=:poradi and druh=:druh", "order by DATUM"});
-    history.setParam(QStringLiteral("poradi"), item.value(QStringLiteral("PORADI")));
+    // a new accessory not yet stored has none (rows left under its provisional number are not its own)
+    const bool unstored = item.state() == Dataset::State::Insert;
+    history.setParam(QStringLiteral("poradi"), unstored ? QVariant(-1) : item.value(QStringLiteral("PORADI")));
     history.setParam(QStringLiteral("druh"), item.value(QStringLiteral("DRUH")));
     history.open();
     m_parameters = cardParameters(companyLine(m_dm, item.value(QStringLiteral("Firma"))), history);

@@ -1140,6 +1140,14 @@ void TfZdvihaci::_040SpeedButton21Click()
 
 void TfZdvihaci::_097SpeedButton22Click()
 {
+    try {
+        const QString question = m_rules.cancelQuestion();
+        if (!question.isEmpty() && !ask(this, question))
+            return;   // back to the card
+    } catch (const Error &e) {
+        showError(this, e.userText());
+        return;
+    }
     m_closing = true;
     try {
         // a new item stored for an inspection goes again with all its rows
@@ -1172,9 +1180,15 @@ void registerEquipmentForms()
 void TfZdvihaci::SpeedButton3Click(bool preview)
 {
 #ifdef TZ_HAVE_EQUIPMENT_PRINT
-    // the card prints what the window shows: the edits go into the row first
-    if (!m_binder.commit(this))
+    // the card prints what the window shows: the edits go into the row being
+    // edited, which stays unstored ("Zrušit" discards it)
+    try {
+        if (!commitAll())
+            return;
+    } catch (const Error &e) {
+        showError(this, e.userText());
         return;
+    }
     CardRun card(m_dm, QDir::currentPath());
     runPaperFor(this, card, [&] { return card.run(m_shownPicture, previewOrPrint(preview)); });
 #else

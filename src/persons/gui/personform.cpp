@@ -68,6 +68,11 @@ QWidget *subPanel(const QString &name, int width, std::initializer_list<QWidget 
     auto *w = new QWidget;
     w->setObjectName(name);
     w->setFixedWidth(width);
+    // a part the function does not have keeps its room: the parts after it
+    // stay under their own headings
+    QSizePolicy keep = w->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    w->setSizePolicy(keep);
     auto *h = new QHBoxLayout(w);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(4);
@@ -207,9 +212,12 @@ TfLide::TfLide(tz::db::TDM &dm, QWidget *parent) : QDialog(parent), m_dm(dm), m_
     auto *head = new QHBoxLayout;
     head->setSpacing(6);
     head->addWidget(header(QStringLiteral("Funkce"), kFunctionWidth));
-    head->addWidget(header(QStringLiteral("Číslo průkazu"), kCertWidth));
+    QLabel *certHead = header(QStringLiteral("Číslo průkazu"), kCertWidth);
+    certHead->setObjectName(QStringLiteral("HeadPrukaz"));
+    head->addWidget(certHead);
     const int partWidth = 2 * kDateWidth + kIntervalWidth + 8;
     auto *hs = new QWidget;
+    hs->setObjectName(QStringLiteral("HeadSkoleni"));
     hs->setFixedWidth(partWidth);
     auto *hsl = new QGridLayout(hs);
     hsl->setContentsMargins(0, 0, 0, 0);
@@ -219,6 +227,7 @@ TfLide::TfLide(tz::db::TDM &dm, QWidget *parent) : QDialog(parent), m_dm(dm), m_
     hsl->addWidget(header(QStringLiteral("příští"), kDateWidth), 1, 1);
     hsl->addWidget(header(QStringLiteral("měsíců"), kIntervalWidth), 1, 2);
     auto *hp = new QWidget;
+    hp->setObjectName(QStringLiteral("HeadProhlidka"));
     hp->setFixedWidth(partWidth);
     auto *hpl = new QGridLayout(hp);
     hpl->setContentsMargins(0, 0, 0, 0);

@@ -97,10 +97,19 @@ SourceFieldType DatasetSource::fieldType(int i) const
     return SourceFieldType::Unknown;
 }
 
+bool DatasetSource::hasCurrentRow() const
+{
+    return m_ds->isEditing() || m_ds->recNo() >= 0;
+}
+
 void DatasetSource::first()
 {
     if (!isOpen())
         return;
+    if (m_currentOnly) {
+        m_pastCurrent = false;
+        return;
+    }
     try {
         m_failed = false;
         m_ds->first();
@@ -114,6 +123,10 @@ void DatasetSource::next()
 {
     if (!isOpen() || m_failed)
         return;
+    if (m_currentOnly) {
+        m_pastCurrent = true;
+        return;
+    }
     try {
         m_ds->next();
     } catch (const tz::db::Error &e) {
@@ -122,14 +135,30 @@ void DatasetSource::next()
     }
 }
 
-bool DatasetSource::eof() const { return !isOpen() || m_failed || m_ds->eof(); }
+bool DatasetSource::eof() const
+{
+    if (!isOpen() || m_failed)
+        return true;
+    if (m_currentOnly)
+        return m_pastCurrent || !hasCurrentRow();
+    return m_ds->eof();
+}
 
-int DatasetSource::position() const { return eof() ? -1 : m_ds->recNo(); }
+int DatasetSource::position() const
+{
+    if (eof())
+        return -1;
+    return m_currentOnly ? 0 : m_ds->recNo();
+}
 
 bool DatasetSource::moveTo(int row)
 {
     if (!isOpen())
         return false;
+    if (m_currentOnly) {
+        m_pastCurrent = row != 0;
+        return !m_pastCurrent && hasCurrentRow();
+    }
     try {
         return m_ds->moveTo(row);
     } catch (const tz::db::Error &e) {

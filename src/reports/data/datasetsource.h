@@ -13,6 +13,10 @@
 // apply to the report only; the dataset's own labels (the grid's titles) stay.
 // A database error while opening or stepping is kept in lastError() and ends
 // the data (the run then ends with what it composed).
+//
+// With setCurrentRowOnly(true) the report sees one row: the dataset's current
+// row as it stands, the edit buffer while the row is being edited or is new.
+// The dataset is never moved, so nothing being edited is stored by printing.
 #include "datasource.h"
 
 #include <QHash>
@@ -34,6 +38,8 @@ public:
     // Appends an empty field of that name unless the dataset has it.
     void addEmptyField(const QString &name, const QString &label = {});
     QString lastError() const { return m_error; }
+    void setCurrentRowOnly(bool on) { m_currentOnly = on; }
+    bool currentRowOnly() const { return m_currentOnly; }
 
     bool isOpen() const override;
     bool open(QString *error = nullptr) override;
@@ -64,6 +70,9 @@ private:
     std::vector<Extra> m_extra;
     QString m_error;
     bool m_failed = false;
+    bool m_currentOnly = false;
+    bool m_pastCurrent = false;   // current-row mode: stepped past the one row
+    bool hasCurrentRow() const;
 };
 
 } // namespace tz::rep

@@ -75,6 +75,9 @@ tz::rep::TSestError PaperRun::runPaper(Dataset &data, const QList<Dataset *> &de
                                       bool oneRecord)
 {
     tz::rep::DatasetSource source(&data);
+    // one record: the row as the window shows it, never moved (a row being
+    // edited stays unstored)
+    source.setCurrentRowOnly(oneRecord);
     std::vector<std::unique_ptr<tz::rep::DatasetSource>> detailSources;
     std::vector<std::unique_ptr<tz::rep::TSestDetail>> detailReports;
     tz::rep::TSestava rep;

@@ -53,9 +53,10 @@ public:
 protected:
     // Runs the definition m_definition (the program folder's, else the one
     // beside the programs) with m_parameters over the current record of
-    // `data`, the detail reports over `details` in their order, and gives the
-    // prepared report to the action. With `oneRecord` false every record of
-    // `data` is printed, from the first.
+    // `data` as it stands (the edit buffer of a row being edited or new: the
+    // row is neither moved nor stored), the detail reports over `details` in
+    // their order, and gives the prepared report to the action. With
+    // `oneRecord` false every record of `data` is printed, from the first.
     tz::rep::TSestError runPaper(tz::db::Dataset &data, const QList<tz::db::Dataset *> &details,
                                  const std::function<tz::rep::TSestError(tz::rep::TSestava &)> &action,
                                  bool oneRecord = true);

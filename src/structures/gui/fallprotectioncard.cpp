@@ -606,11 +606,25 @@ void TFOchrana::VratitObrazekClick()
 void TFOchrana::TiskClick(bool preview)
 {
 #ifdef TZ_HAVE_FALLPROTECTION_PRINT
-    // the card prints what the window shows: the edits go into the row first,
-    // a new item is stored (a cancel removes it again)
+    // the card prints what the window shows: the edits go into the row being
+    // edited, which stays unstored ("Zrušit" discards it). A securing system
+    // prints its parts with the system as stored, so unsaved changes of a
+    // system are stored only when the user says so.
     try {
-        if (m_ds.state() == Dataset::State::Insert ? !storeNew() : !commitAll())
+        if (!commitAll())
             return;
+        if (m_form.securingSystem && m_ds.isEditing()) {
+            if (!ask(this, QStringLiteral("Uložit kartu před tiskem?\n\nKarta jisticího systému se tiskne s jeho částmi "
+                                          "tak, jak jsou uloženy.")))
+                return;
+            if (m_ds.state() == Dataset::State::Insert) {
+                if (!storeNew())
+                    return;
+            } else {
+                m_ds.post();
+                m_ds.edit();
+            }
+        }
     } catch (const Error &e) {
         showError(this, e.userText());
         return;
@@ -655,7 +669,7 @@ bool TFOchrana::storeNew()
         return false;
     if (m_ds.state() == Dataset::State::Insert) {
         m_ds.post();
-        m_storedNew = m_ds.value(QStringLiteral("PORADI")).toInt();
+        m_created.stored(m_ds.value(QStringLiteral("PORADI")).toInt());
         m_ds.edit();   // the card goes on editing the stored item
     }
     return true;
@@ -829,10 +843,7 @@ void TFOchrana::runPart(bool adding)
             parts.cancel();
             return;
         }
-        const int porJs = parts.value(QStringLiteral("POR_JS")).toInt();
         parts.post();
-        if (adding && m_openedNew)
-            m_newParts << porJs;
     } catch (const Error &e) {
         if (parts.isEditing())
             parts.cancel();
@@ -858,9 +869,7 @@ void TFOchrana::OdstranitCastClick()
     if (QModelIndex i = m_partsGrid->currentIndex(); i.isValid())
         parts.moveTo(i.row());
     try {
-        const int porJs = parts.value(QStringLiteral("POR_JS")).toInt();
         parts.remove();
-        m_newParts.removeAll(porJs);
     } catch (const Error &e) {
         showError(this, e.userText());
     }
@@ -873,36 +882,45 @@ void TFOchrana::OkbtnClick()
         m_closing = false;
         return;
     }
-    m_newParts.clear();
-    m_storedNew = 0;
+    m_created.keep();
     done(1);
 }
 
 void TFOchrana::CancelbtnClick()
 {
+    // a new item this card stored goes again with every row written on it
+    // (inspections, parts); when inspections were recorded the user confirms
+    tz::db::Database &db = *m_dm.db();
+    try {
+        const QString question = m_created.cancelQuestion(db, itemName());
+        if (!question.isEmpty() && !ask(this, question))
+            return;   // back to the card
+    } catch (const Error &e) {
+        showError(this, e.userText());
+        return;
+    }
     m_closing = true;
     if (m_ds.isEditing())
         m_ds.cancel();
     if (m_dm.QJistS_sloz.isEditing())
         m_dm.QJistS_sloz.cancel();
-    // a new card leaves nothing it added: its parts go, and an item stored
-    // by the card goes too unless an inspection of it was recorded
     try {
-        const int stored = m_storedNew;
-        m_storedNew = 0;
-        if (m_openedNew && !m_newParts.isEmpty())
-            deleteParts(*m_dm.db(), stored ? stored : m_ds.value(QStringLiteral("PORADI")).toInt(), m_newParts);
-        if (stored
-            && m_dm.db()->scalar(QStringLiteral("select count(*) from revize_op where poradi=:p and druh='O'"),
-                                 tz::db::Params{{"p", stored}}).toInt() == 0) {
-            m_dm.db()->exec(QStringLiteral("delete from op_basic where poradi=:p"), tz::db::Params{{"p", stored}});
+        if (m_created.held()) {
+            m_created.discard(db);
             m_ds.refresh();
         }
     } catch (const Error &e) {
         showError(this, e.userText());
     }
-    m_newParts.clear();
     done(2);
+}
+
+QString TFOchrana::itemName() const
+{
+    const QString what = m_form.securingSystem ? QStringLiteral("jisticí systém")
+                                               : QStringLiteral("prostředek ochrany proti pádu");
+    const QString oznaceni = m_ds.value(QStringLiteral("OZNACENI")).toString().trimmed();
+    return oznaceni.isEmpty() ? what : what + QStringLiteral(" „") + oznaceni + QStringLiteral("“");
 }
 
 void TFOchrana::reject()

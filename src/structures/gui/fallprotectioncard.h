@@ -3,6 +3,7 @@
 // ("TFPostroje") and securing systems ("TFJistici"), the differences taken
 // from fallProtectionForm(); the inspection history "Průběh revizních
 // zkoušek" and the part of a securing system "Prvek jistícího systému".
+#include "newitem.h"
 #include "databinding.h"
 #include "datamodule.h"
 #include "fallprotection.h"
@@ -141,10 +142,10 @@ private:
     bool m_openedNew = false;
     bool m_closing = false;
     bool m_inExit = false;
-    // a new item stored by this card (for an inspection, its history or its
-    // parts), and the parts it added
-    int m_storedNew = 0;
-    QList<int> m_newParts;
+    // a new item this card had to store (for an inspection, its history or
+    // its parts): a cancel removes it with every row written on it
+    tz::db::NewItem m_created{tz::db::Register::FallProtection};
+    QString itemName() const;
 };
 
 // Registers the card under "TFPostroje" and "TFJistici".
