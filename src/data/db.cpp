@@ -476,6 +476,12 @@ static void bindAll(QSqlQuery &q, const TranslatedSql &tr, const Params &params,
 
 int Database::exec(const QString &sql, const Params &params)
 {
+    if (!m_viewOnly.isEmpty()) {
+        static const QRegularExpression change(QStringLiteral("^\\s*(insert|update|delete|replace|create|alter|drop|lock)\\b"),
+                                               QRegularExpression::CaseInsensitiveOption);
+        if (change.match(sql).hasMatch())
+            throw Error(m_viewOnly);
+    }
     const TranslatedSql tr = translateSql(sql, *this);
     QSqlQuery q(handle());
     static const QRegularExpression ddl(QStringLiteral("^\\s*(create|alter|drop)\\b"), QRegularExpression::CaseInsensitiveOption);
@@ -529,6 +535,8 @@ void Database::takeWriteLock()
 
 void Database::begin(bool immediate)
 {
+    if (immediate && !m_viewOnly.isEmpty())
+        throw Error(m_viewOnly);
     if (m_txDepth++ > 0) {
         if (immediate && m_backend == Backend::PostgreSQL && !m_writeLock)
             takeWriteLock();

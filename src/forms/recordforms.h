@@ -17,6 +17,12 @@ void registerRecordForm(const QString &formClass, RecordFormFactory factory);
 QDialog *createRecordForm(const QString &formClass, tz::db::TDM &dm, const tz::db::OpenTarget &target, bool inserting,
                           QWidget *parent);
 
+// Shows a card for viewing only: its edits read-only, its choices fixed, its
+// "OK" (and any other button that stores) disabled and `note` added to its
+// title. The connection's own view-only state refuses whatever still tries
+// to write.
+void showForViewingOnly(QDialog *form, const QString &note);
+
 // The general card: every stored field of the editing set's current row.
 class TGeneralCard : public QDialog
 {

@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSaveFile>
 
 using tz::db::Dataset;
@@ -115,34 +116,118 @@ class Importer
 public:
     Importer(tz::db::TDM &dm, const ImportQuestions &q) : m_dm(dm), m_q(q) {}
 
-    // The company a new row goes to; nullopt: skip it.
-    std::optional<int> companyFor(const QStringList &names, const QStringList &values)
+    // The company a new row goes to; nullopt: leave it out (counted).
+    std::optional<int> companyFor(const QStringList &names, const QStringList &values, ImportResult &r)
     {
         const int selected = m_dm.selectedCompany();
         if (selected >= 1 && selected <= 998)
             return selected;
-        // every company shown: the file's own company when it is one of ours
-        for (const char *n : {"Firma_1", "FIRMA_1"}) {
-            if (const auto v = valueOf(names, values, QString::fromLatin1(n))) {
-                bool ok = false;
-                const int pcfir = v->trimmed().toInt(&ok);
-                if (ok && m_dm.db()->scalar(QStringLiteral("select count(*) from firmy where PCFir=:p"), Params{{"p", pcfir}}).toInt() > 0)
-                    return pcfir;
-                break;
+        const auto [name, ico] = fileCompany(names, values);
+        if (name.isEmpty()) {
+            if (!m_asked) {
+                m_asked = true;
+                if (m_q.company)
+                    m_askedCompany = m_q.company();
+            }
+            return m_askedCompany;
+        }
+        const QString key = name.toCaseFolded() + QLatin1Char('\n') + ico;
+        if (const auto it = m_companies.constFind(key); it != m_companies.constEnd())
+            return *it;
+        std::optional<int> found = storedCompany(name, ico);
+        if (!found) {
+            if (m_q.createCompany && m_q.createCompany(name, ico)) {
+                found = createCompany(name, ico);
+                r.companiesCreated << name;
+            } else {
+                r.companiesSkipped << name;
             }
         }
-        if (!m_asked) {
-            m_asked = true;
-            if (m_q.company)
-                m_askedCompany = m_q.company();
+        m_companies.insert(key, found);
+        return found;
+    }
+
+    // The company a record of the file names: its name and IČO. A file
+    // written from the evidence list holds the name in "Firma" and this
+    // installation's number in "Firma_1"; a lone "Firma" holding a number is
+    // a number of the other installation and names nothing.
+    static std::pair<QString, QString> fileCompany(const QStringList &names, const QStringList &values)
+    {
+        QString name = valueOf(names, values, QStringLiteral("Firma")).value_or(QString()).trimmed();
+        if (!valueOf(names, values, QStringLiteral("Firma_1"))) {
+            bool number = false;
+            name.toInt(&number);
+            if (number)
+                name.clear();
         }
-        return m_askedCompany;
+        QString ico;
+        for (const char *n : {"Ico", "IČO"})
+            if (const auto v = valueOf(names, values, QString::fromUtf8(n)))
+                ico = v->trimmed();
+        return {name, ico};
+    }
+
+    // This evidence's company of a name (letter case aside) and IČO: where
+    // the file and the company both carry an IČO they must agree, and an
+    // equal IČO is preferred; the lowest number among equals. Without a
+    // company of that name, a company with the file's IČO.
+    std::optional<int> storedCompany(const QString &name, const QString &ico)
+    {
+        if (!m_firmsRead) {
+            Dataset firms(m_dm.db(), QStringLiteral("ImportFirmy"));
+            firms.setSql(QStringLiteral("select PCFir, Firma, Ico from firmy order by PCFir"));
+            firms.open();
+            for (firms.first(); !firms.eof(); firms.next())
+                m_firms.push_back({firms.value(QStringLiteral("PCFir")).toInt(),
+                                   firms.value(QStringLiteral("Firma")).toString().trimmed(),
+                                   firms.value(QStringLiteral("Ico")).toString().trimmed()});
+            m_firmsRead = true;
+        }
+        std::optional<int> sameName, sameIco;
+        for (const Firm &f : std::as_const(m_firms)) {
+            const bool icoEqual = !ico.isEmpty() && f.ico == ico;
+            if (f.name.compare(name, Qt::CaseInsensitive) == 0) {
+                if (icoEqual)
+                    return f.number;
+                if ((ico.isEmpty() || f.ico.isEmpty()) && !sameName)
+                    sameName = f.number;
+            } else if (icoEqual && !sameIco) {
+                sameIco = f.number;
+            }
+        }
+        return sameName ? sameName : sameIco;
+    }
+
+    // A new company of the file's name and IČO, in a transaction of its own.
+    int createCompany(const QString &name, const QString &ico)
+    {
+        Dataset &firms = m_dm.Firmy;
+        if (!firms.isOpen())
+            firms.open();
+        tz::db::Transaction tx(*m_dm.db(), true);
+        try {
+            firms.append();
+            firms.setFieldValue(QStringLiteral("Firma"), name);
+            if (!ico.isEmpty())
+                firms.setFieldValue(QStringLiteral("Ico"), ico);
+            if (firms.field(QStringLiteral("PCFir"))->asInteger() > 998)
+                throw Error(QStringLiteral("Firmu %1 nelze založit: čísla firem 1 až 998 jsou obsazena.").arg(name));
+            firms.post();
+        } catch (...) {
+            if (firms.isEditing())
+                firms.cancel();
+            throw;
+        }
+        const int number = firms.field(QStringLiteral("PCFir"))->asInteger();
+        tx.commit();
+        m_firms.push_back({number, name, ico});
+        return number;
     }
 
     void accessory(const Group &g, const QStringList &names, ImportResult &r)
     {
         tz::db::Database &db = *m_dm.db();
-        const auto company = companyFor(names, g.values);
+        const auto company = companyFor(names, g.values, r);
         if (!company) {
             ++r.skipped;
             return;
@@ -167,8 +252,15 @@ public:
                     db.scalar(QStringLiteral("select NAZEV from druhy where DRUH=:d"), Params{{"d", druh}}).toString().trimmed();
                 const QString question = QStringLiteral("Prostředek s evidenčním číslem %1  %2%3 je již v evidenci. Přepsat?")
                                              .arg(typ, evid, kindName.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(kindName));
-                if (m_q.overwrite && m_q.overwrite(question))
+                if (!m_overwriteAll && m_q.overwrite) {
+                    const OverwriteAnswer a = m_q.overwrite(question);
+                    if (a.forAll)
+                        m_overwriteAll = a.yes;
+                    if (a.yes)
+                        existing = found;
+                } else if (m_overwriteAll.value_or(false)) {
                     existing = found;
+                }
             }
         }
         try {
@@ -225,7 +317,7 @@ public:
 
     void equipment(const Group &g, const QStringList &names, ImportResult &r)
     {
-        const auto company = companyFor(names, g.values);
+        const auto company = companyFor(names, g.values, r);
         if (!company) {
             ++r.skipped;
             return;
@@ -252,12 +344,31 @@ public:
     void setLine(int l) { m_line = l; }
 
 private:
+    struct Firm
+    {
+        int number;
+        QString name, ico;
+    };
     tz::db::TDM &m_dm;
     const ImportQuestions &m_q;
     bool m_asked = false;
     std::optional<int> m_askedCompany;
+    std::optional<bool> m_overwriteAll;              // the "for all" answer once given
+    QHash<QString, std::optional<int>> m_companies;  // the file's companies as resolved
+    QVector<Firm> m_firms;
+    bool m_firmsRead = false;
     int m_line = 0;
 };
+
+// A company selected for every row must be one of this evidence.
+void checkSelectedCompany(tz::db::TDM &dm)
+{
+    const int selected = dm.selectedCompany();
+    if (selected < 1 || selected > 998)
+        return;
+    if (dm.db()->scalar(QStringLiteral("select count(*) from firmy where PCFir=:p"), Params{{"p", selected}}).toInt() == 0)
+        throw ExchangeError(QStringLiteral("Firma číslo %1 není v evidenci. Import se neprovede.").arg(selected));
+}
 
 void refreshLists(tz::db::TDM &dm)
 {
@@ -406,8 +517,14 @@ QString ImportResult::summary() const
     QStringList parts{QStringLiteral("nových záznamů: %1").arg(imported)};
     if (marker == QLatin1String("V#"))
         parts << QStringLiteral("přepsaných: %1").arg(updated);
-    if (skipped)
-        parts << QStringLiteral("vynechaných bez firmy: %1").arg(skipped);
+    if (skipped) {
+        QString left = QStringLiteral("vynechaných bez firmy: %1").arg(skipped);
+        if (!companiesSkipped.isEmpty())
+            left += QStringLiteral(" (firmy, které v evidenci nejsou: „%1“)").arg(companiesSkipped.join(QStringLiteral("“, „")));
+        parts << left;
+    }
+    if (!companiesCreated.isEmpty())
+        parts << QStringLiteral("založené firmy: „%1“").arg(companiesCreated.join(QStringLiteral("“, „")));
     if (marker == QLatin1String("V#"))
         parts << QStringLiteral("revizí nových: %1, aktualizovaných: %2").arg(inspections).arg(inspectionsUpdated);
     const QString counts = parts.join(QStringLiteral(", "));
@@ -418,6 +535,7 @@ QString ImportResult::summary() const
 
 ImportResult importFile(tz::db::TDM &dm, const QString &path, const ImportQuestions &questions, const QString &onlyRegister)
 {
+    checkSelectedCompany(dm);
     const QStringList lines = exchangeLines(readFileText(path));
     const QString name = QFileInfo(path).fileName();
     const QString first = lines.value(0);
@@ -485,6 +603,7 @@ ImportResult importSiblingFile(tz::db::TDM &dm, const QString &path, const Impor
     for (QString &n : accessoryNames)
         if (n == QLatin1String("PERIODA2") || n == QLatin1String("POZNAMKA1") || n == QLatin1String("POZNAMKA2"))
             n = QStringLiteral("-");
+    checkSelectedCompany(dm);
     const QStringList lines = exchangeLines(readFileText(path));
     if (lines.size() < 2)
         throw ExchangeError(QStringLiteral("Soubor %1 neobsahuje data pro import").arg(QFileInfo(path).fileName()));
@@ -508,7 +627,7 @@ ImportResult importSiblingFile(tz::db::TDM &dm, const QString &path, const Impor
     r.marker = QStringLiteral("V#");
     // no duplicate check: every accessory is a new one
     ImportQuestions q = questions;
-    q.overwrite = [](const QString &) { return false; };
+    q.overwrite = [](const QString &) { return OverwriteAnswer(false); };
     Importer imp(dm, q);
     for (const Group &g : groups) {
         imp.setLine(g.line);
