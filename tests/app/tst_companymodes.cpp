@@ -27,6 +27,7 @@ class TstCompanyModes : public QObject, DemoProgramFolder
     PromptRecorder m_prompts;
     QStringList m_dialogsOpened;   // modal windows that came up although nothing should have
     QTimer *m_dialogGuard = nullptr;
+    decltype(Prompts::questionForAll) m_boxForAll;   // the program's own question box for many items
 
     // What the stored data look like, to tell that nothing changed.
     QString fingerprint()
@@ -66,10 +67,15 @@ class TstCompanyModes : public QObject, DemoProgramFolder
     }
 
 private Q_SLOTS:
+    void initTestCase()
+    {
+        m_boxForAll = prompts().questionForAll;
+    }
     void init()
     {
         openDemo(QStringLiteral("modes"));
         m_prompts.install();
+        prompts().questionForAll = m_boxForAll;   // the real message box, answered through its buttons
         m_dialogsOpened.clear();
         // any dialog that comes up (a copied card, mass inspection, a training event, a question) is noted and closed
         m_dialogGuard = new QTimer(this);

@@ -8,6 +8,9 @@
 #include "exchange.h"
 #include "mainstate.h"
 #include "processrun.h"
+#include "settings.h"
+#include "textencoding.h"
+#include "inifile.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -427,6 +430,148 @@ private Q_SLOTS:
         QCOMPARE(d.db->scalar("select NOSNOST_1 from basic where EVID_C='S-77'").toInt(), 3150);
         QCOMPARE(d.db->scalar("select PROVEDL from revize").toString(), QStringLiteral("Jan Zkoušek"));
         QCOMPARE(d.db->scalar("select Poznamka from revize").toString(), QStringLiteral("bez závad"));
+    }
+
+    // A cut file is refused with the line of its incomplete record, before
+    // anything is stored.
+    void cutFileIsRefused_data()
+    {
+        QTest::addColumn<QString>("cut");
+        QTest::newRow("last accessory cut in its values") << "accessory";
+        QTest::newRow("last inspection cut in its values") << "inspection";
+        QTest::newRow("closing marker missing") << "marker";
+        QTest::newRow("sibling program's accessory cut") << "sibling";
+    }
+    void cutFileIsRefused()
+    {
+        QFETCH(QString, cut);
+        QString text;
+        if (cut == "sibling") {
+            text = "hlavička souboru\r\n"
+                   "7;2;ŘV 2-8;S-77;V-1;8;3150;2200;1600;2;8;1.1.2020;1.1.2026;;1.1.2027;;;1.2.2020;12;0;;;;;;;"
+                   "pozn1;pozn2;Kolín;Sklad;Dodavatel s.r.o.;Jan Novák;R;;Dvoupramenný;;\r\n"
+                   "$1.1.2026;Vyhovuje;Jan Zkoušek;1;7;R;Revize s.r.o.;bez závad\r\n"
+                   "8;2;ŘV 2-8;S-78;V-2;8;3150;2200;1600;2;8;1.1.2020;1.1.2026;;1.1.2027;;;1.2.2020;12;0;;;;;;;"
+                   "pozn1;pozn2;Kolín;Sklad;Dodavatel s.r.o.;Jan Novák;R;;Čtyřpram";
+        } else {
+            Data a = open(true, 1);
+            exportOf(a, 0, path("cele.kdx"));
+            QFile f(path("cele.kdx"));
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            text = tz::decode(f.readAll());
+            const QStringList lines = text.split("\r\n", Qt::SkipEmptyParts);
+            if (cut == "marker") {
+                text.chop(3);   // "$" or "#" and the line break
+            } else {
+                // the file up to the middle of the last line of that kind
+                const QString marker = cut == "accessory" ? "\r\n#" : "\r\n$";
+                const int at = int(text.lastIndexOf(marker));
+                QVERIFY(at > 0);
+                text = text.left(at + 14);
+            }
+        }
+        const int expectedLine = int(text.split("\r\n").size());
+        write(path("useknuty.kdx"), text);
+        Data d = open(false, 1);
+        try {
+            if (cut == "sibling")
+                importSiblingFile(*d.dm, path("useknuty.kdx"), {});
+            else
+                importFile(*d.dm, path("useknuty.kdx"), {});
+            QFAIL("a cut file was imported");
+        } catch (const ExchangeError &e) {
+            QVERIFY2(e.message().contains(QStringLiteral("řádek %1: neúplný záznam").arg(expectedLine)), qPrintable(e.message()));
+        }
+        QCOMPARE(count(d, "select count(*) from basic"), 0);
+        QCOMPARE(count(d, "select count(*) from revize"), 0);
+    }
+
+    // Exchange files saved in UTF-8 (with or without its mark) are read as
+    // UTF-8: the company is found by its name and the texts are whole.
+    void utf8ExchangeFiles_data()
+    {
+        QTest::addColumn<int>("encoding");
+        QTest::newRow("Windows-1250") << int(TextEncoding::Cp1250);
+        QTest::newRow("UTF-8 with its mark") << int(TextEncoding::Utf8Bom);
+        QTest::newRow("UTF-8") << int(TextEncoding::Utf8);
+    }
+    void utf8ExchangeFiles()
+    {
+        QFETCH(int, encoding);
+        const QString text = "V#Firma;Firma_1;DRUH;TYP;EVID_C;POPIS;#\r\n"
+                             "#Strojírny Šumperk a.s.;8;R;2;Ř-1;Dvoupramenný řetěz;#\r\n";
+        QFile f(path("utf.kdx"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(encodeText(text, TextEncoding(encoding)));
+        f.close();
+        Data d = open(false, 999);
+        const ImportResult r = importFile(*d.dm, path("utf.kdx"), {});
+        QVERIFY2(r.stoppedAt.isEmpty(), qPrintable(r.stoppedAt));
+        QCOMPARE(r.imported, 1);
+        QCOMPARE(d.db->scalar("select POPIS from basic where Firma=1").toString(), QStringLiteral("Dvoupramenný řetěz"));
+        QCOMPARE(d.db->scalar("select EVID_C from basic where Firma=1").toString(), QStringLiteral("Ř-1"));
+    }
+
+    // The settings file is read in its encoding and written back in it, so
+    // that the names in it survive a change the program writes.
+    void settingsFileKeepsItsEncoding_data()
+    {
+        QTest::addColumn<int>("encoding");
+        QTest::newRow("Windows-1250") << int(TextEncoding::Cp1250);
+        QTest::newRow("UTF-8 with its mark") << int(TextEncoding::Utf8Bom);
+        QTest::newRow("UTF-8") << int(TextEncoding::Utf8);
+    }
+    void settingsFileKeepsItsEncoding()
+    {
+        QFETCH(int, encoding);
+        const QString ini = path(QStringLiteral("tavozz%1.ini").arg(encoding));
+        QFile f(ini);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(encodeText("[Set]\r\nskupina=Vázací prostředky\r\n[Rovena]\r\nRevFirma=Revize Šumperk s.r.o.\r\n",
+                           TextEncoding(encoding)));
+        f.close();
+        IniFile read(ini);
+        QVERIFY(read.load());
+        QCOMPARE(read.readString("Rovena", "RevFirma"), QStringLiteral("Revize Šumperk s.r.o."));
+        QCOMPARE(int(read.encoding()), encoding);
+        // the main window writes the register shown into it
+        QVERIFY(AppSettings::writeRegister(ini, QStringLiteral("Zdvihací zařízení")));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        QCOMPARE(int(detectEncoding(bytes)), encoding);
+        QCOMPARE(bytes, encodeText("[Set]\r\nskupina=Zdvihací zařízení\r\n[Rovena]\r\nRevFirma=Revize Šumperk s.r.o.\r\n",
+                                   TextEncoding(encoding)));
+    }
+
+    // Values a card refuses are refused by the import with their line; the
+    // rows before stay, the refused one is not stored.
+    void refusedValues_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("said");
+        const QString head = "V#Firma;Firma_1;DRUH;TYP;EVID_C;PERIODA1;Pujceno;#\r\n"
+                             "#Strojírny Šumperk a.s.;1;R;2;A-1;12;False;#\r\n";
+        QTest::newRow("period 0") << head + "#Strojírny Šumperk a.s.;1;R;2;A-2;0;False;#\r\n" << "alespoň 1 měsíc";
+        QTest::newRow("period -3") << head + "#Strojírny Šumperk a.s.;1;R;2;A-2;-3;False;#\r\n" << "alespoň 1 měsíc";
+        QTest::newRow("period not a number") << head + "#Strojírny Šumperk a.s.;1;R;2;A-2;x;False;#\r\n" << "celý počet měsíců";
+        QTest::newRow("unknown kind letter") << head + "#Strojírny Šumperk a.s.;1;Q;2;A-2;12;False;#\r\n"
+                                             << "Neznámý druh vázacího prostředku \"Q\"";
+        QTest::newRow("boolean 2") << head + "#Strojírny Šumperk a.s.;1;R;2;A-2;12;2;#\r\n" << "\"2\" není logická hodnota";
+        QTest::newRow("unknown equipment kind") << QString("Z#Firma;Firma_1;Druh;Typ_zar;#\r\n"
+                                                           "#Strojírny Šumperk a.s.;1;1;Mostový;#\r\n"
+                                                           "#Strojírny Šumperk a.s.;1;Q;Jiný;#\r\n")
+                                                << "Neznámý druh zdvihacího zařízení \"Q\"";
+    }
+    void refusedValues()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, said);
+        write(path("hodnoty.kdx"), file);
+        Data d = open(false, 999);
+        const ImportResult r = importFile(*d.dm, path("hodnoty.kdx"), {});
+        QCOMPARE(r.imported, 1);
+        QVERIFY2(r.stoppedAt.startsWith("řádek 3:") && r.stoppedAt.contains(said), qPrintable(r.stoppedAt));
+        QCOMPARE(count(d, "select count(*) from basic") + count(d, "select count(*) from zz_basic"), 1);
     }
 
     // Damaged files: bytes of a valid file changed at random never crash and

@@ -1,6 +1,8 @@
 #include "exchange.h"
 
+#include "accessoryrules.h"
 #include "codepage.h"
+#include "textencoding.h"
 #include "dates.h"
 #include "db.h"
 #include "mainstate.h"
@@ -89,8 +91,16 @@ void setFields(Dataset &ds, const QStringList &names, const QStringList &values,
             skip = skip || f->name().compare(e, Qt::CaseInsensitive) == 0;
         if (skip)
             continue;
-        if (const auto v = valueOf(names, values, f->name()))
+        if (const auto v = valueOf(names, values, f->name())) {
+            if (f->type() == FieldType::Boolean) {
+                // only the values a check box stands for
+                static const QStringList accepted{"", "0", "1", "true", "false", "ano", "ne"};
+                if (!accepted.contains(v->trimmed().toLower()))
+                    throw Error(QStringLiteral("\"%1\" není logická hodnota (pole %2); platí True nebo False.")
+                                    .arg(*v, f->name()));
+            }
             f->setValue(*v);
+        }
     }
 }
 
@@ -99,7 +109,8 @@ QString readFileText(const QString &path)
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         throw ExchangeError(QStringLiteral("Soubor %1 nelze otevřít: %2").arg(QFileInfo(path).absoluteFilePath(), f.errorString()));
-    return tz::decode(f.readAll());
+    // Windows-1250 as this program writes it, or UTF-8 as another editor saved it
+    return tz::decodeText(f.readAll());
 }
 
 // One accessory (or equipment) record with the inspection records after it.
@@ -235,6 +246,17 @@ public:
         const QString evid = valueOf(names, g.values, QStringLiteral("EVID_C")).value_or(QString()).trimmed();
         const QString typ = valueOf(names, g.values, QStringLiteral("TYP")).value_or(QString()).trimmed();
         const QString druh = valueOf(names, g.values, QStringLiteral("DRUH")).value_or(QString()).trimmed();
+        // what the card would refuse is refused here too
+        if (accessoryFormClass(druh).isEmpty())
+            throw Error(QStringLiteral("Neznámý druh vázacího prostředku \"%1\".").arg(druh));
+        for (const char *period : {"PERIODA1", "PERIODA3"}) {
+            const QString name = QString::fromLatin1(period);
+            if (const auto v = valueOf(names, g.values, name)) {
+                const QString problem = tz::acc::periodProblem(*v);
+                if (!problem.isEmpty())
+                    throw Error(QStringLiteral("%1 (pole %2: \"%3\")").arg(problem, name, *v));
+            }
+        }
         Dataset &set = m_dm.BasicView;
         if (!set.isOpen())
             set.open();
@@ -322,6 +344,8 @@ public:
             ++r.skipped;
             return;
         }
+        if (const auto druh = valueOf(names, g.values, QStringLiteral("Druh")); druh && equipmentFormClass(druh->trimmed()).isEmpty())
+            throw Error(QStringLiteral("Neznámý druh zdvihacího zařízení \"%1\".").arg(druh->trimmed()));
         Dataset &set = m_dm.ZZBasicView;
         if (!set.isOpen())
             set.open();
@@ -359,6 +383,24 @@ private:
     bool m_firmsRead = false;
     int m_line = 0;
 };
+
+// A record line must hold a value for every name of its header and end with
+// its closing marker; anything else is a cut or damaged file, refused before
+// anything is stored.
+void checkComplete(const QString &file, int line, const QStringList &values, int names, const QString &close)
+{
+    const bool closed = close.isEmpty() || (!values.isEmpty() && values.last().trimmed() == close);
+    const int count = int(values.size()) - (close.isEmpty() ? 0 : 1);
+    if (closed && count == names)
+        return;
+    throw ExchangeError(QStringLiteral("Soubor %1, řádek %2: neúplný záznam (%3 hodnot z %4%5). Soubor je zřejmě useknutý "
+                                       "nebo poškozený; import se neprovede.")
+                            .arg(file)
+                            .arg(line)
+                            .arg(count)
+                            .arg(names)
+                            .arg(closed ? QString() : QStringLiteral(", chybí ukončení záznamu")));
+}
 
 // A company selected for every row must be one of this evidence.
 void checkSelectedCompany(tz::db::TDM &dm)
@@ -565,10 +607,13 @@ ImportResult importFile(tz::db::TDM &dm, const QString &path, const ImportQuesti
             Group g;
             g.line = i + 1;
             g.values = splitExchangeLine(l, 1);
+            checkComplete(name, g.line, g.values, int(names.size()), QStringLiteral("#"));
             g.inspectionNames = inspectionNames;
             groups << g;
         } else if (accessories && l.startsWith(QLatin1Char('$')) && !groups.isEmpty()) {
-            groups.last().inspections.push_back({i + 1, splitExchangeLine(l, 1)});
+            const QStringList values = splitExchangeLine(l, 1);
+            checkComplete(name, i + 1, values, int(inspectionNames.size()), QStringLiteral("$"));
+            groups.last().inspections.push_back({i + 1, values});
             groups.last().inspectionNames = inspectionNames;
         }
     }
@@ -612,13 +657,19 @@ ImportResult importSiblingFile(tz::db::TDM &dm, const QString &path, const Impor
         const QString &l = lines[i];
         if (l.trimmed().isEmpty())
             continue;
+        // the sibling program's lines have fixed columns and no closing marker
         if (l.startsWith(QLatin1Char('$'))) {
+            const QStringList values = splitExchangeLine(l, 1);
+            if (values.size() < inspectionColumns.size())
+                checkComplete(QFileInfo(path).fileName(), i + 1, values, int(inspectionColumns.size()), {});
             if (!groups.isEmpty())
-                groups.last().inspections.push_back({i + 1, splitExchangeLine(l, 1)});
+                groups.last().inspections.push_back({i + 1, values});
         } else {
             Group g;
             g.line = i + 1;
             g.values = splitExchangeLine(l, 0);
+            if (g.values.size() < accessoryNames.size())
+                checkComplete(QFileInfo(path).fileName(), g.line, g.values, int(accessoryNames.size()), {});
             g.inspectionNames = inspectionColumns;
             groups << g;
         }
