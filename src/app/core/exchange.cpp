@@ -414,7 +414,7 @@ void checkSelectedCompany(tz::db::TDM &dm)
 
 void refreshLists(tz::db::TDM &dm)
 {
-    for (Dataset *d : {&dm.Basic, &dm.BasicView, &dm.ZZ_Basic, &dm.ZZBasicView})
+    for (Dataset *d : {&dm.Basic, &dm.BasicView, &dm.ZZ_Basic, &dm.ZZBasicView, &dm.Firmy, &dm.ListFirmy})
         if (d->isOpen())
             d->refresh();
 }
