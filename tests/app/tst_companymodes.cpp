@@ -265,6 +265,60 @@ private Q_SLOTS:
         }
     }
 
+    // The connection of a card shown for viewing: every way of writing is
+    // refused with the reason, reading goes on, and writing works again
+    // once the card is closed.
+    void viewOnlyConnectionRefusesWrites_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("statement") << "exec";
+        QTest::newRow("statement giving a value") << "scalar";
+        QTest::newRow("write transaction") << "begin";
+        QTest::newRow("row of a dataset") << "post";
+    }
+    void viewOnlyConnectionRefusesWrites()
+    {
+        QFETCH(QString, way);
+        const QString before = fingerprint();
+        auto write = [&] {
+            if (way == "exec")
+                m_db->exec("update basic set POPIS='x' where PORADI=1");
+            else if (way == "scalar")
+                m_db->scalar("delete from basic where PORADI=1");
+            else if (way == "begin")
+                m_db->begin(true);
+            else {
+                db::Dataset &set = m_dm->BasicView;
+                set.open();
+                QVERIFY(set.locate("PORADI", 1));
+                set.edit();
+                set.setFieldValue("POPIS", QStringLiteral("x"));
+                try {
+                    set.post();
+                } catch (...) {
+                    set.cancel();
+                    throw;
+                }
+            }
+        };
+        {
+            db::ViewOnlyScope scope(*m_db, QStringLiteral("Jen prohlížení."));
+            try {
+                write();
+                QFAIL("written on a view-only connection");
+            } catch (const db::Error &e) {
+                QCOMPARE(e.message(), QStringLiteral("Jen prohlížení."));
+            }
+            QCOMPARE(m_db->scalar("select count(*) from basic").toInt(), 6);
+            QVERIFY(!m_db->inTransaction());
+        }
+        QCOMPARE(fingerprint(), before);
+        write();
+        if (way == "begin")
+            m_db->rollback();
+        QVERIFY(fingerprint() != before || way == "begin");
+    }
+
     // The overwrite question of the window's import offers "Ano pro všechny"
     // and "Ne pro všechny": answered once through its button, it holds for
     // every accessory of the file.

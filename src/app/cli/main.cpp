@@ -299,7 +299,7 @@ int cmdImport(const QStringList &args)
     const bool create = a.has(QStringLiteral("--create-companies"));
     q.createCompany = [create](const QString &name, const QString &ico) {
         out() << "Firma „" << name << "“" << (ico.isEmpty() ? QString() : QStringLiteral(" (IČO %1)").arg(ico))
-              << (create ? " v evidenci není, zakládá se.\n" : " v evidenci není, její záznamy se vynechají.\n");
+              << (create ? " v evidenci není, zakládá se.\n" : " v evidenci není, její záznamy se vynechají (založí ji --create-companies, jinou firmu určí --firma).\n");
         return create;
     };
     try {
