@@ -2,6 +2,7 @@
 #include "prompts.h"
 
 #include <QAbstractButton>
+#include <QBoxLayout>
 #include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
@@ -40,7 +41,7 @@ QDialog *createRecordForm(const QString &formClass, tz::db::TDM &dm, const tz::d
     return new TGeneralCard(target.editSet, formClass, parent);
 }
 
-void showForViewingOnly(QDialog *form, const QString &note)
+void showForViewingOnly(QDialog *form, const QString &note, const QString &explanation)
 {
     for (QLineEdit *e : form->findChildren<QLineEdit *>())
         e->setReadOnly(true);
@@ -63,6 +64,13 @@ void showForViewingOnly(QDialog *form, const QString &note)
             b->setEnabled(false);
     }
     form->setWindowTitle(form->windowTitle() + QStringLiteral(" – ") + note);
+    if (auto *box = qobject_cast<QBoxLayout *>(form->layout())) {
+        auto *banner = new QLabel(explanation);
+        banner->setObjectName(QStringLiteral("ViewOnlyNote"));
+        banner->setWordWrap(true);
+        banner->setStyleSheet(QStringLiteral("QLabel { background: #fff4c2; border: 1px solid #d9b84a; padding: 4px; }"));
+        box->insertWidget(0, banner);
+    }
 }
 
 TGeneralCard::TGeneralCard(tz::db::Dataset *ds, const QString &caption, QWidget *parent)

@@ -18,10 +18,10 @@ QDialog *createRecordForm(const QString &formClass, tz::db::TDM &dm, const tz::d
                           QWidget *parent);
 
 // Shows a card for viewing only: its edits read-only, its choices fixed, its
-// "OK" (and any other button that stores) disabled and `note` added to its
-// title. The connection's own view-only state refuses whatever still tries
-// to write.
-void showForViewingOnly(QDialog *form, const QString &note);
+// "OK" (and any other button that stores) disabled, `note` added to its title
+// and `explanation` shown above its content. The connection's own view-only
+// state refuses whatever still tries to write.
+void showForViewingOnly(QDialog *form, const QString &note, const QString &explanation);
 
 // The general card: every stored field of the editing set's current row.
 class TGeneralCard : public QDialog

@@ -10,6 +10,7 @@
 #include "recordcommands.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -249,6 +250,7 @@ private Q_SLOTS:
                 QCOMPARE(ok->isEnabled(), company != 999);
                 QCOMPARE(popis->isReadOnly(), company == 999);
                 QCOMPARE(card->windowTitle().endsWith(QStringLiteral("pouze k prohlížení")), company == 999);
+                QCOMPARE(card->findChild<QLabel *>(QStringLiteral("ViewOnlyNote")) != nullptr, company == 999);
                 if (company == 999) {
                     popis->setText(QStringLiteral("Přepsáno"));
                     emit ok->clicked();
@@ -372,6 +374,41 @@ private Q_SLOTS:
         QCOMPARE(m_db->scalar("select count(*) from revize").toInt(), yes ? inspections : inspections + 4);
         QCOMPARE(m_prompts.messages.size(), 1);
         QVERIFY2(m_prompts.messages[0].startsWith(QStringLiteral("Import dokončen.")), qPrintable(m_prompts.messages[0]));
+    }
+
+    // The card shown for viewing with every company and the overwrite
+    // question of the import, for the documentation (TAVOZZ_SCREENSHOT_DIR).
+    void screenshots()
+    {
+        const QString dir = qEnvironmentVariable("TAVOZZ_SCREENSHOT_DIR");
+        if (dir.isEmpty())
+            QSKIP("TAVOZZ_SCREENSHOT_DIR not set");
+        tz::acc::registerAccessoryForms();
+        {
+            auto w = start(999);
+            w->SBDruhClick(0);
+            bool saved = false;
+            ::whenModal<QDialog>(this, [&](QDialog *card) {
+                QTest::qWait(50);
+                saved = card->grab().save(dir + "/card-view-only.png");
+                card->reject();
+            });
+            w->DBGrid1DblClick();
+            QVERIFY(saved);
+        }
+        const QString file = exportedAccessories();
+        tz::app::exchangeFileChooser() = [file](QWidget *, bool, const QString &) { return file; };
+        auto w = start(1);
+        bool saved = false;
+        ::whenModal<QMessageBox>(this, [&](QMessageBox *box) {
+            QTest::qWait(50);
+            saved = box->grab().save(dir + "/import-overwrite-for-all.png");
+            for (QAbstractButton *b : box->buttons())
+                if (b->text() == QStringLiteral("Ne pro všechny"))
+                    b->click();
+        });
+        w->findChild<QAction *>(QStringLiteral("MIImport"))->trigger();
+        QVERIFY(saved);
     }
 };
 

@@ -1220,7 +1220,9 @@ void TF_Main::DBGrid1DblClick()
         std::optional<tz::db::ViewOnlyScope> viewOnly;
         if (m_state.viewOnly()) {
             viewOnly.emplace(*m_dm.db(), MainState::viewOnlyText());
-            showForViewingOnly(form, QStringLiteral("pouze k prohlížení"));
+            showForViewingOnly(form, QStringLiteral("pouze k prohlížení"),
+                               QStringLiteral("Jsou zobrazena data všech firem: kartu lze pouze prohlížet, změny nelze "
+                                              "uložit. Pro změny zvolte firmu (Soubor – Změnit zpracovávanou firmu)."));
         }
         form->exec();
         delete form;
