@@ -105,16 +105,21 @@ struct ImportResult
 // Accessories are matched
 // on kind, evidence number and type; an accessory with its inspections is
 // stored in one transaction, inspections already stored (same day) are
-// updated. A value that does not convert stops the import at its line (the
-// rows stored before stay, the row being read is not stored).
+// updated. A value that does not convert or that a card refuses (a period
+// below one month, an unknown kind letter, a check-box value other than
+// True/False) stops the import at its line (the rows stored before stay, the
+// row being read is not stored). The file is read as UTF-8 when it is UTF-8
+// (its mark, or valid multi-byte sequences), else as Windows-1250.
 // `onlyRegister` ("V" or "Z", empty: either) refuses a file of the other.
-// Throws ExchangeError for a file that cannot be read or holds no importable
-// data.
+// Throws ExchangeError for a file that cannot be read, holds no importable
+// data or has an incomplete record (a cut file; nothing is stored then), and
+// for a selected company this evidence does not have.
 ImportResult importFile(tz::db::TDM &dm, const QString &path, const ImportQuestions &questions,
                         const QString &onlyRegister = {});
 
 // The accessory file of the sibling program: its first line skipped, fixed
-// columns, every accessory added as a new one with its inspections.
+// columns, every accessory added as a new one with its inspections; a line
+// with fewer values than its columns (a cut file) refuses the whole file.
 ImportResult importSiblingFile(tz::db::TDM &dm, const QString &path, const ImportQuestions &questions);
 
 } // namespace tz::app
