@@ -474,8 +474,20 @@ static void bindAll(QSqlQuery &q, const TranslatedSql &tr, const Params &params,
     }
 }
 
+// A connection set to view only refuses every statement that changes data.
+static void refuseWhenViewOnly(const QString &reason, const QString &sql)
+{
+    if (reason.isEmpty())
+        return;
+    static const QRegularExpression change(QStringLiteral("^\\s*(insert|update|delete|replace|create|alter|drop|lock)\\b"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    if (change.match(sql).hasMatch())
+        throw Error(reason);
+}
+
 int Database::exec(const QString &sql, const Params &params)
 {
+    refuseWhenViewOnly(m_viewOnly, sql);
     const TranslatedSql tr = translateSql(sql, *this);
     QSqlQuery q(handle());
     static const QRegularExpression ddl(QStringLiteral("^\\s*(create|alter|drop)\\b"), QRegularExpression::CaseInsensitiveOption);
@@ -501,6 +513,7 @@ int Database::exec(const QString &sql, const Params &params)
 
 QVariant Database::scalar(const QString &sql, const Params &params)
 {
+    refuseWhenViewOnly(m_viewOnly, sql);
     const TranslatedSql tr = translateSql(sql, *this);
     QSqlQuery q(handle());
     q.setForwardOnly(true);
@@ -529,6 +542,8 @@ void Database::takeWriteLock()
 
 void Database::begin(bool immediate)
 {
+    if (immediate && !m_viewOnly.isEmpty())
+        throw Error(m_viewOnly);
     if (m_txDepth++ > 0) {
         if (immediate && m_backend == Backend::PostgreSQL && !m_writeLock)
             takeWriteLock();

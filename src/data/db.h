@@ -131,6 +131,12 @@ public:
     void rollback();
     bool inTransaction() const { return m_txDepth > 0; }
 
+    // A connection that only shows data: while `reason` is set, every data
+    // change and every write transaction is refused with Error(reason) before
+    // it reaches the engine. An empty reason allows writing again.
+    void setViewOnly(const QString &reason) { m_viewOnly = reason; }
+    QString viewOnlyReason() const { return m_viewOnly; }
+
     // Converts a value for binding (dates as ISO text, booleans as 0/1 for SQLite).
     QVariant bindValue(const QVariant &v) const;
     // Converts a value read from the engine into the Qt type of the field type.
@@ -151,6 +157,22 @@ private:
     int m_txDepth = 0;
     bool m_rollbackOnly = false;
     bool m_writeLock = false;
+    QString m_viewOnly;
+};
+
+// Makes a connection view-only for the lifetime of the object (a card shown
+// for viewing); the previous state comes back at its end.
+class ViewOnlyScope
+{
+public:
+    ViewOnlyScope(Database &db, const QString &reason) : m_db(db), m_before(db.viewOnlyReason()) { db.setViewOnly(reason); }
+    ~ViewOnlyScope() { m_db.setViewOnly(m_before); }
+    ViewOnlyScope(const ViewOnlyScope &) = delete;
+    ViewOnlyScope &operator=(const ViewOnlyScope &) = delete;
+
+private:
+    Database &m_db;
+    QString m_before;
 };
 
 // For tests of concurrent workstations: a pause inside the allocation of a new

@@ -41,6 +41,22 @@ Prompts &prompts()
             if (dlg.exec() != QDialog::Accepted)
                 return std::nullopt;
             return dlg.textValue();
+        },
+        [](QWidget *parent, const QString &text, const QString &caption) {
+            QMessageBox box(QMessageBox::Warning, caption, text,
+                            QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::No | QMessageBox::NoToAll, parent);
+            box.setButtonText(QMessageBox::Yes, QStringLiteral("Ano"));
+            box.setButtonText(QMessageBox::YesToAll, QStringLiteral("Ano pro všechny"));
+            box.setButtonText(QMessageBox::No, QStringLiteral("Ne"));
+            box.setButtonText(QMessageBox::NoToAll, QStringLiteral("Ne pro všechny"));
+            box.setDefaultButton(QMessageBox::No);
+            box.setEscapeButton(QMessageBox::No);
+            switch (box.exec()) {
+            case QMessageBox::Yes: return AllAnswer::Yes;
+            case QMessageBox::YesToAll: return AllAnswer::YesToAll;
+            case QMessageBox::NoToAll: return AllAnswer::NoToAll;
+            default: return AllAnswer::No;
+            }
         }};
     return p;
 }
@@ -53,6 +69,11 @@ bool ask(QWidget *parent, const QString &text, const QString &caption)
 bool askWarning(QWidget *parent, const QString &text, const QString &caption)
 {
     return prompts().question(parent, text, caption, true);
+}
+
+AllAnswer askForAll(QWidget *parent, const QString &text, const QString &caption)
+{
+    return prompts().questionForAll(parent, text, caption);
 }
 
 void inform(QWidget *parent, const QString &text, const QString &caption)

@@ -8,6 +8,9 @@ class QWidget;
 
 namespace tz::gui {
 
+// Answers of a question asked for each of many items.
+enum class AllAnswer { Yes, No, YesToAll, NoToAll };
+
 struct Prompts
 {
     // Yes/No question; true for Yes.
@@ -19,12 +22,17 @@ struct Prompts
     std::function<std::optional<QString>(QWidget *, const QString &caption, const QString &label, const QString &value,
                                          int maxLength)>
         text;
+    // A question asked for each of many items, with "Ano pro všechny" and
+    // "Ne pro všechny" beside "Ano" and "Ne".
+    std::function<AllAnswer(QWidget *, const QString &text, const QString &caption)> questionForAll;
 };
 
 Prompts &prompts();
 
 bool ask(QWidget *parent, const QString &text, const QString &caption = QStringLiteral("Potvrzení"));
 bool askWarning(QWidget *parent, const QString &text, const QString &caption = QStringLiteral("Varování"));
+// "Ano", "Ano pro všechny", "Ne", "Ne pro všechny" (a warning; No by default).
+AllAnswer askForAll(QWidget *parent, const QString &text, const QString &caption = QStringLiteral("Varování"));
 void inform(QWidget *parent, const QString &text, const QString &caption = QStringLiteral("Informace"));
 void warn(QWidget *parent, const QString &text, const QString &caption = QStringLiteral("Upozornění"));
 void showError(QWidget *parent, const QString &text, const QString &caption = QStringLiteral("Chyba"));

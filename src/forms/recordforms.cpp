@@ -2,7 +2,13 @@
 #include "prompts.h"
 #include "formwidgets.h"
 
+#include <QAbstractButton>
+#include <QBoxLayout>
+#include <QAbstractSpinBox>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QRadioButton>
+#include <QTextEdit>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHash>
@@ -34,6 +40,38 @@ QDialog *createRecordForm(const QString &formClass, tz::db::TDM &dm, const tz::d
     if (auto it = registry().constFind(formClass); it != registry().constEnd())
         return (*it)(dm, target, inserting, parent);
     return new TGeneralCard(target.editSet, formClass, parent);
+}
+
+void showForViewingOnly(QDialog *form, const QString &note, const QString &explanation)
+{
+    for (QLineEdit *e : form->findChildren<QLineEdit *>())
+        e->setReadOnly(true);
+    for (QPlainTextEdit *e : form->findChildren<QPlainTextEdit *>())
+        e->setReadOnly(true);
+    for (QTextEdit *e : form->findChildren<QTextEdit *>())
+        e->setReadOnly(true);
+    for (QAbstractSpinBox *e : form->findChildren<QAbstractSpinBox *>())
+        e->setReadOnly(true);
+    for (QComboBox *c : form->findChildren<QComboBox *>())
+        c->setEnabled(false);
+    for (QAbstractButton *b : form->findChildren<QAbstractButton *>()) {
+        // check boxes, radio buttons and the checkable choices of a card (types) fix a value
+        if (qobject_cast<QCheckBox *>(b) || qobject_cast<QRadioButton *>(b) || b->isCheckable()) {
+            b->setEnabled(false);
+            continue;
+        }
+        const QString text = b->text().remove(QLatin1Char('&')).trimmed();
+        if (text.compare(QStringLiteral("OK"), Qt::CaseInsensitive) == 0 || text.startsWith(QStringLiteral("Uložit")))
+            b->setEnabled(false);
+    }
+    form->setWindowTitle(form->windowTitle() + QStringLiteral(" – ") + note);
+    if (auto *box = qobject_cast<QBoxLayout *>(form->layout())) {
+        auto *banner = new QLabel(explanation);
+        banner->setObjectName(QStringLiteral("ViewOnlyNote"));
+        banner->setWordWrap(true);
+        banner->setStyleSheet(QStringLiteral("QLabel { background: #fff4c2; border: 1px solid #d9b84a; padding: 4px; }"));
+        box->insertWidget(0, banner);
+    }
 }
 
 TGeneralCard::TGeneralCard(tz::db::Dataset *ds, const QString &caption, QWidget *parent)

@@ -17,6 +17,12 @@ void registerRecordForm(const QString &formClass, RecordFormFactory factory);
 QDialog *createRecordForm(const QString &formClass, tz::db::TDM &dm, const tz::db::OpenTarget &target, bool inserting,
                           QWidget *parent);
 
+// Shows a card for viewing only: its edits read-only, its choices fixed, its
+// "OK" (and any other button that stores) disabled, `note` added to its title
+// and `explanation` shown above its content. The connection's own view-only
+// state refuses whatever still tries to write.
+void showForViewingOnly(QDialog *form, const QString &note, const QString &explanation);
+
 // The general card: every stored field of the editing set's current row.
 class TGeneralCard : public QDialog
 {

@@ -1,6 +1,7 @@
 #include "reportmodel.h"
 
 #include "codepage.h"
+#include "textencoding.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -448,7 +449,7 @@ bool TListFormatu::loadUserFormats(const QString &iniPath)
         return true;
     if (!f.open(QIODevice::ReadOnly))
         return false;
-    const QStringList lines = tz::decode(f.readAll(), CodePage::Cp1250).split(u'\n');
+    const QStringList lines = tz::decodeText(f.readAll()).split(u'\n');
     QHash<QString, QString> keys;
     bool inSection = false;
     for (QString line : lines) {
@@ -485,6 +486,7 @@ bool TListFormatu::loadUserFormats(const QString &iniPath)
 bool TListFormatu::saveUserFormats(const QString &iniPath, QString *error) const
 {
     QStringList kept;
+    tz::TextEncoding encoding = tz::TextEncoding::Cp1250;   // the file's own, kept
     {
         QFile f(iniPath);
         if (f.exists()) {
@@ -493,7 +495,7 @@ bool TListFormatu::saveUserFormats(const QString &iniPath, QString *error) const
                     *error = f.errorString();
                 return false;
             }
-            QStringList lines = tz::decode(f.readAll(), CodePage::Cp1250).split(u'\n');
+            QStringList lines = tz::decodeText(f.readAll(), &encoding).split(u'\n');
             bool skip = false;
             for (QString line : lines) {
                 line.remove(u'\r');
@@ -521,7 +523,7 @@ bool TListFormatu::saveUserFormats(const QString &iniPath, QString *error) const
             *error = out.errorString();
         return false;
     }
-    out.write(tz::encode(kept.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"), CodePage::Cp1250));
+    out.write(tz::encodeText(kept.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"), encoding));
     if (!out.commit()) {
         if (error)
             *error = out.errorString();

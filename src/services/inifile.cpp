@@ -12,10 +12,11 @@ bool IniFile::load()
 {
     m_preamble.clear();
     m_sections.clear();
+    m_encoding = TextEncoding::Cp1250;
     QFile f(m_path);
     if (!f.open(QIODevice::ReadOnly))
         return false;
-    const QString text = decode(f.readAll(), CodePage::Cp1250);
+    const QString text = decodeText(f.readAll(), &m_encoding);
     Section *cur = nullptr;
     for (QString raw : text.split(QLatin1Char('\n'))) {
         if (raw.endsWith(QLatin1Char('\r')))
@@ -59,7 +60,7 @@ bool IniFile::save() const
     QSaveFile f(m_path);
     if (!f.open(QIODevice::WriteOnly))
         return false;
-    f.write(encode(out, CodePage::Cp1250));
+    f.write(encodeText(out, m_encoding));
     return f.commit();
 }
 

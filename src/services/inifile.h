@@ -1,7 +1,11 @@
 #pragma once
 // Windows-style INI files (sections in brackets, key=value lines) stored in
-// Windows-1250. Section and key names compare without regard to letter case;
-// the order of sections, keys and comment lines is kept when the file is written.
+// Windows-1250; a file saved in UTF-8 by another editor is read as UTF-8 and
+// written back so. Section and key names compare without regard to letter
+// case; the order of sections, keys and comment lines is kept when the file
+// is written.
+#include "textencoding.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -18,6 +22,8 @@ public:
     // Writes the file through a temporary file in the same folder.
     bool save() const;
     QString path() const { return m_path; }
+    // The encoding the file was read in (Windows-1250 for a new file); save() keeps it.
+    TextEncoding encoding() const { return m_encoding; }
 
     QString readString(const QString &section, const QString &key, const QString &def = {}) const;
     int readInteger(const QString &section, const QString &key, int def = 0) const;
@@ -38,6 +44,7 @@ private:
     Section &sectionFor(const QString &name);
 
     QString m_path;
+    TextEncoding m_encoding = TextEncoding::Cp1250;
     QVector<Line> m_preamble;
     QVector<Section> m_sections;
 };

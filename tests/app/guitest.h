@@ -47,6 +47,11 @@ struct PromptRecorder
             return answers.isEmpty() ? true : answers.takeFirst();
         };
         tz::gui::prompts().message = [this](QWidget *, const QString &text, const QString &, int) { messages << text; };
+        // a question for many items is answered like the others, Yes or No for this item alone
+        tz::gui::prompts().questionForAll = [this](QWidget *, const QString &text, const QString &) {
+            questions << text;
+            return answers.isEmpty() || answers.takeFirst() ? tz::gui::AllAnswer::Yes : tz::gui::AllAnswer::No;
+        };
     }
 };
 

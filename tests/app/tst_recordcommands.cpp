@@ -109,7 +109,9 @@ private Q_SLOTS:
         QCOMPARE(m_dm->carryOver().typ.toInt(), 2);
     }
 
-    void copyWithAllCompaniesKeepsTheSourceCompany()
+    // With every company shown the data are only viewed: no copy is made
+    // (it could not belong to any company shown).
+    void copyWithAllCompaniesIsRefused()
     {
         m_dm->setSelectedCompany(999);
         MainState st(*m_dm);
@@ -117,9 +119,9 @@ private Q_SLOTS:
         st.refresh();
         QVERIFY(st.evidenceList()->locate("PORADI", 5));
         OpenTarget t;
-        QCOMPARE(prepareCopy(st, &t), CopyResult::Prepared);
-        m_dm->BasicView.post();
-        QCOMPARE(count("select firma from basic where poradi=7"), 2);
+        QCOMPARE(prepareCopy(st, &t), CopyResult::ViewOnly);
+        QVERIFY(!m_dm->BasicView.isEditing());
+        QCOMPARE(count("select count(*) from basic"), 6);
     }
 
     void copyOfOtherRegisters()

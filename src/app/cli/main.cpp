@@ -66,7 +66,7 @@ int usage()
              "                                        seznam evidence zúžený podmínkami a setříděný\n"
              "  tavozz-cli export DIR REGISTR [--firma N] --out SOUBOR\n"
              "                                        seznam evidence do výměnného souboru (vp: s revizemi)\n"
-             "  tavozz-cli import DIR SOUBOR [--register vp|zz] [--firma N] [--yes] [--tavo]\n"
+             "  tavozz-cli import DIR SOUBOR [--register vp|zz] [--firma N] [--create-companies] [--yes] [--tavo]\n"
              "                                        výměnný soubor do evidence (--yes přepíše shodné prostředky,\n"
              "                                        --tavo: soubor vázacích prostředků programu TAVO)\n"
              "  tavozz-cli xlsx-list DIR REGISTR [--plan DATUM] [--firma N] --out SOUBOR.xlsx\n"
@@ -275,7 +275,7 @@ int cmdExport(const QStringList &args)
 int cmdImport(const QStringList &args)
 {
     const Arguments a(args, {{"--firma", Option::Value}, {"--register", Option::Value}, {"--yes", Option::Flag},
-                             {"--tavo", Option::Flag}});
+                             {"--tavo", Option::Flag}, {"--create-companies", Option::Flag}});
     a.expectPositional(2, 2, {"DIR", "SOUBOR"});
     const int firma = companyOption(a);
     QString only;
@@ -293,7 +293,14 @@ int cmdImport(const QStringList &args)
     app::ImportQuestions q;
     q.overwrite = [yes](const QString &question) {
         out() << question << (yes ? " Ano\n" : " Ne\n");
-        return yes;
+        return app::OverwriteAnswer(yes);
+    };
+    // without --firma the rows go to the companies of the file's names
+    const bool create = a.has(QStringLiteral("--create-companies"));
+    q.createCompany = [create](const QString &name, const QString &ico) {
+        out() << "Firma „" << name << "“" << (ico.isEmpty() ? QString() : QStringLiteral(" (IČO %1)").arg(ico))
+              << (create ? " v evidenci není, zakládá se.\n" : " v evidenci není, její záznamy se vynechají (založí ji --create-companies, jinou firmu určí --firma).\n");
+        return create;
     };
     try {
         const app::ImportResult r = a.has(QStringLiteral("--tavo")) ? app::importSiblingFile(dm, a.positional(1), q)

@@ -1,12 +1,15 @@
 #include "exchange.h"
 
+#include "accessoryrules.h"
 #include "codepage.h"
+#include "textencoding.h"
 #include "dates.h"
 #include "db.h"
 #include "mainstate.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSaveFile>
 
 using tz::db::Dataset;
@@ -88,8 +91,16 @@ void setFields(Dataset &ds, const QStringList &names, const QStringList &values,
             skip = skip || f->name().compare(e, Qt::CaseInsensitive) == 0;
         if (skip)
             continue;
-        if (const auto v = valueOf(names, values, f->name()))
+        if (const auto v = valueOf(names, values, f->name())) {
+            if (f->type() == FieldType::Boolean) {
+                // only the values a check box stands for
+                static const QStringList accepted{"", "0", "1", "true", "false", "ano", "ne"};
+                if (!accepted.contains(v->trimmed().toLower()))
+                    throw Error(QStringLiteral("\"%1\" není logická hodnota (pole %2); platí True nebo False.")
+                                    .arg(*v, f->name()));
+            }
             f->setValue(*v);
+        }
     }
 }
 
@@ -98,7 +109,8 @@ QString readFileText(const QString &path)
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         throw ExchangeError(QStringLiteral("Soubor %1 nelze otevřít: %2").arg(QFileInfo(path).absoluteFilePath(), f.errorString()));
-    return tz::decode(f.readAll());
+    // Windows-1250 as this program writes it, or UTF-8 as another editor saved it
+    return tz::decodeText(f.readAll());
 }
 
 // One accessory (or equipment) record with the inspection records after it.
@@ -115,34 +127,118 @@ class Importer
 public:
     Importer(tz::db::TDM &dm, const ImportQuestions &q) : m_dm(dm), m_q(q) {}
 
-    // The company a new row goes to; nullopt: skip it.
-    std::optional<int> companyFor(const QStringList &names, const QStringList &values)
+    // The company a new row goes to; nullopt: leave it out (counted).
+    std::optional<int> companyFor(const QStringList &names, const QStringList &values, ImportResult &r)
     {
         const int selected = m_dm.selectedCompany();
         if (selected >= 1 && selected <= 998)
             return selected;
-        // every company shown: the file's own company when it is one of ours
-        for (const char *n : {"Firma_1", "FIRMA_1"}) {
-            if (const auto v = valueOf(names, values, QString::fromLatin1(n))) {
-                bool ok = false;
-                const int pcfir = v->trimmed().toInt(&ok);
-                if (ok && m_dm.db()->scalar(QStringLiteral("select count(*) from firmy where PCFir=:p"), Params{{"p", pcfir}}).toInt() > 0)
-                    return pcfir;
-                break;
+        const auto [name, ico] = fileCompany(names, values);
+        if (name.isEmpty()) {
+            if (!m_asked) {
+                m_asked = true;
+                if (m_q.company)
+                    m_askedCompany = m_q.company();
+            }
+            return m_askedCompany;
+        }
+        const QString key = name.toCaseFolded() + QLatin1Char('\n') + ico;
+        if (const auto it = m_companies.constFind(key); it != m_companies.constEnd())
+            return *it;
+        std::optional<int> found = storedCompany(name, ico);
+        if (!found) {
+            if (m_q.createCompany && m_q.createCompany(name, ico)) {
+                found = createCompany(name, ico);
+                r.companiesCreated << name;
+            } else {
+                r.companiesSkipped << name;
             }
         }
-        if (!m_asked) {
-            m_asked = true;
-            if (m_q.company)
-                m_askedCompany = m_q.company();
+        m_companies.insert(key, found);
+        return found;
+    }
+
+    // The company a record of the file names: its name and IČO. A file
+    // written from the evidence list holds the name in "Firma" and this
+    // installation's number in "Firma_1"; a lone "Firma" holding a number is
+    // a number of the other installation and names nothing.
+    static std::pair<QString, QString> fileCompany(const QStringList &names, const QStringList &values)
+    {
+        QString name = valueOf(names, values, QStringLiteral("Firma")).value_or(QString()).trimmed();
+        if (!valueOf(names, values, QStringLiteral("Firma_1"))) {
+            bool number = false;
+            name.toInt(&number);
+            if (number)
+                name.clear();
         }
-        return m_askedCompany;
+        QString ico;
+        for (const char *n : {"Ico", "IČO"})
+            if (const auto v = valueOf(names, values, QString::fromUtf8(n)))
+                ico = v->trimmed();
+        return {name, ico};
+    }
+
+    // This evidence's company of a name (letter case aside) and IČO: where
+    // the file and the company both carry an IČO they must agree, and an
+    // equal IČO is preferred; the lowest number among equals. Without a
+    // company of that name, a company with the file's IČO.
+    std::optional<int> storedCompany(const QString &name, const QString &ico)
+    {
+        if (!m_firmsRead) {
+            Dataset firms(m_dm.db(), QStringLiteral("ImportFirmy"));
+            firms.setSql(QStringLiteral("select PCFir, Firma, Ico from firmy order by PCFir"));
+            firms.open();
+            for (firms.first(); !firms.eof(); firms.next())
+                m_firms.push_back({firms.value(QStringLiteral("PCFir")).toInt(),
+                                   firms.value(QStringLiteral("Firma")).toString().trimmed(),
+                                   firms.value(QStringLiteral("Ico")).toString().trimmed()});
+            m_firmsRead = true;
+        }
+        std::optional<int> sameName, sameIco;
+        for (const Firm &f : std::as_const(m_firms)) {
+            const bool icoEqual = !ico.isEmpty() && f.ico == ico;
+            if (f.name.compare(name, Qt::CaseInsensitive) == 0) {
+                if (icoEqual)
+                    return f.number;
+                if ((ico.isEmpty() || f.ico.isEmpty()) && !sameName)
+                    sameName = f.number;
+            } else if (icoEqual && !sameIco) {
+                sameIco = f.number;
+            }
+        }
+        return sameName ? sameName : sameIco;
+    }
+
+    // A new company of the file's name and IČO, in a transaction of its own.
+    int createCompany(const QString &name, const QString &ico)
+    {
+        Dataset &firms = m_dm.Firmy;
+        if (!firms.isOpen())
+            firms.open();
+        tz::db::Transaction tx(*m_dm.db(), true);
+        try {
+            firms.append();
+            firms.setFieldValue(QStringLiteral("Firma"), name);
+            if (!ico.isEmpty())
+                firms.setFieldValue(QStringLiteral("Ico"), ico);
+            if (firms.field(QStringLiteral("PCFir"))->asInteger() > 998)
+                throw Error(QStringLiteral("Firmu %1 nelze založit: čísla firem 1 až 998 jsou obsazena.").arg(name));
+            firms.post();
+        } catch (...) {
+            if (firms.isEditing())
+                firms.cancel();
+            throw;
+        }
+        const int number = firms.field(QStringLiteral("PCFir"))->asInteger();
+        tx.commit();
+        m_firms.push_back({number, name, ico});
+        return number;
     }
 
     void accessory(const Group &g, const QStringList &names, ImportResult &r)
     {
         tz::db::Database &db = *m_dm.db();
-        const auto company = companyFor(names, g.values);
+        const auto company = companyFor(names, g.values, r);
         if (!company) {
             ++r.skipped;
             return;
@@ -150,6 +246,17 @@ public:
         const QString evid = valueOf(names, g.values, QStringLiteral("EVID_C")).value_or(QString()).trimmed();
         const QString typ = valueOf(names, g.values, QStringLiteral("TYP")).value_or(QString()).trimmed();
         const QString druh = valueOf(names, g.values, QStringLiteral("DRUH")).value_or(QString()).trimmed();
+        // what the card would refuse is refused here too
+        if (accessoryFormClass(druh).isEmpty())
+            throw Error(QStringLiteral("Neznámý druh vázacího prostředku \"%1\".").arg(druh));
+        for (const char *period : {"PERIODA1", "PERIODA3"}) {
+            const QString name = QString::fromLatin1(period);
+            if (const auto v = valueOf(names, g.values, name)) {
+                const QString problem = tz::acc::periodProblem(*v);
+                if (!problem.isEmpty())
+                    throw Error(QStringLiteral("%1 (pole %2: \"%3\")").arg(problem, name, *v));
+            }
+        }
         Dataset &set = m_dm.BasicView;
         if (!set.isOpen())
             set.open();
@@ -167,8 +274,15 @@ public:
                     db.scalar(QStringLiteral("select NAZEV from druhy where DRUH=:d"), Params{{"d", druh}}).toString().trimmed();
                 const QString question = QStringLiteral("Prostředek s evidenčním číslem %1  %2%3 je již v evidenci. Přepsat?")
                                              .arg(typ, evid, kindName.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(kindName));
-                if (m_q.overwrite && m_q.overwrite(question))
+                if (!m_overwriteAll && m_q.overwrite) {
+                    const OverwriteAnswer a = m_q.overwrite(question);
+                    if (a.forAll)
+                        m_overwriteAll = a.yes;
+                    if (a.yes)
+                        existing = found;
+                } else if (m_overwriteAll.value_or(false)) {
                     existing = found;
+                }
             }
         }
         try {
@@ -225,11 +339,13 @@ public:
 
     void equipment(const Group &g, const QStringList &names, ImportResult &r)
     {
-        const auto company = companyFor(names, g.values);
+        const auto company = companyFor(names, g.values, r);
         if (!company) {
             ++r.skipped;
             return;
         }
+        if (const auto druh = valueOf(names, g.values, QStringLiteral("Druh")); druh && equipmentFormClass(druh->trimmed()).isEmpty())
+            throw Error(QStringLiteral("Neznámý druh zdvihacího zařízení \"%1\".").arg(druh->trimmed()));
         Dataset &set = m_dm.ZZBasicView;
         if (!set.isOpen())
             set.open();
@@ -252,16 +368,53 @@ public:
     void setLine(int l) { m_line = l; }
 
 private:
+    struct Firm
+    {
+        int number;
+        QString name, ico;
+    };
     tz::db::TDM &m_dm;
     const ImportQuestions &m_q;
     bool m_asked = false;
     std::optional<int> m_askedCompany;
+    std::optional<bool> m_overwriteAll;              // the "for all" answer once given
+    QHash<QString, std::optional<int>> m_companies;  // the file's companies as resolved
+    QVector<Firm> m_firms;
+    bool m_firmsRead = false;
     int m_line = 0;
 };
 
+// A record line must hold a value for every name of its header and end with
+// its closing marker; anything else is a cut or damaged file, refused before
+// anything is stored.
+void checkComplete(const QString &file, int line, const QStringList &values, int names, const QString &close)
+{
+    const bool closed = close.isEmpty() || (!values.isEmpty() && values.last().trimmed() == close);
+    const int count = int(values.size()) - (close.isEmpty() ? 0 : 1);
+    if (closed && count == names)
+        return;
+    throw ExchangeError(QStringLiteral("Soubor %1, řádek %2: neúplný záznam (%3 hodnot z %4%5). Soubor je zřejmě useknutý "
+                                       "nebo poškozený; import se neprovede.")
+                            .arg(file)
+                            .arg(line)
+                            .arg(count)
+                            .arg(names)
+                            .arg(closed ? QString() : QStringLiteral(", chybí ukončení záznamu")));
+}
+
+// A company selected for every row must be one of this evidence.
+void checkSelectedCompany(tz::db::TDM &dm)
+{
+    const int selected = dm.selectedCompany();
+    if (selected < 1 || selected > 998)
+        return;
+    if (dm.db()->scalar(QStringLiteral("select count(*) from firmy where PCFir=:p"), Params{{"p", selected}}).toInt() == 0)
+        throw ExchangeError(QStringLiteral("Firma číslo %1 není v evidenci. Import se neprovede.").arg(selected));
+}
+
 void refreshLists(tz::db::TDM &dm)
 {
-    for (Dataset *d : {&dm.Basic, &dm.BasicView, &dm.ZZ_Basic, &dm.ZZBasicView})
+    for (Dataset *d : {&dm.Basic, &dm.BasicView, &dm.ZZ_Basic, &dm.ZZBasicView, &dm.Firmy, &dm.ListFirmy})
         if (d->isOpen())
             d->refresh();
 }
@@ -406,8 +559,14 @@ QString ImportResult::summary() const
     QStringList parts{QStringLiteral("nových záznamů: %1").arg(imported)};
     if (marker == QLatin1String("V#"))
         parts << QStringLiteral("přepsaných: %1").arg(updated);
-    if (skipped)
-        parts << QStringLiteral("vynechaných bez firmy: %1").arg(skipped);
+    if (skipped) {
+        QString left = QStringLiteral("vynechaných bez firmy: %1").arg(skipped);
+        if (!companiesSkipped.isEmpty())
+            left += QStringLiteral(" (firmy, které v evidenci nejsou: „%1“)").arg(companiesSkipped.join(QStringLiteral("“, „")));
+        parts << left;
+    }
+    if (!companiesCreated.isEmpty())
+        parts << QStringLiteral("založené firmy: „%1“").arg(companiesCreated.join(QStringLiteral("“, „")));
     if (marker == QLatin1String("V#"))
         parts << QStringLiteral("revizí nových: %1, aktualizovaných: %2").arg(inspections).arg(inspectionsUpdated);
     const QString counts = parts.join(QStringLiteral(", "));
@@ -418,6 +577,7 @@ QString ImportResult::summary() const
 
 ImportResult importFile(tz::db::TDM &dm, const QString &path, const ImportQuestions &questions, const QString &onlyRegister)
 {
+    checkSelectedCompany(dm);
     const QStringList lines = exchangeLines(readFileText(path));
     const QString name = QFileInfo(path).fileName();
     const QString first = lines.value(0);
@@ -447,10 +607,13 @@ ImportResult importFile(tz::db::TDM &dm, const QString &path, const ImportQuesti
             Group g;
             g.line = i + 1;
             g.values = splitExchangeLine(l, 1);
+            checkComplete(name, g.line, g.values, int(names.size()), QStringLiteral("#"));
             g.inspectionNames = inspectionNames;
             groups << g;
         } else if (accessories && l.startsWith(QLatin1Char('$')) && !groups.isEmpty()) {
-            groups.last().inspections.push_back({i + 1, splitExchangeLine(l, 1)});
+            const QStringList values = splitExchangeLine(l, 1);
+            checkComplete(name, i + 1, values, int(inspectionNames.size()), QStringLiteral("$"));
+            groups.last().inspections.push_back({i + 1, values});
             groups.last().inspectionNames = inspectionNames;
         }
     }
@@ -485,6 +648,7 @@ ImportResult importSiblingFile(tz::db::TDM &dm, const QString &path, const Impor
     for (QString &n : accessoryNames)
         if (n == QLatin1String("PERIODA2") || n == QLatin1String("POZNAMKA1") || n == QLatin1String("POZNAMKA2"))
             n = QStringLiteral("-");
+    checkSelectedCompany(dm);
     const QStringList lines = exchangeLines(readFileText(path));
     if (lines.size() < 2)
         throw ExchangeError(QStringLiteral("Soubor %1 neobsahuje data pro import").arg(QFileInfo(path).fileName()));
@@ -493,13 +657,19 @@ ImportResult importSiblingFile(tz::db::TDM &dm, const QString &path, const Impor
         const QString &l = lines[i];
         if (l.trimmed().isEmpty())
             continue;
+        // the sibling program's lines have fixed columns and no closing marker
         if (l.startsWith(QLatin1Char('$'))) {
+            const QStringList values = splitExchangeLine(l, 1);
+            if (values.size() < inspectionColumns.size())
+                checkComplete(QFileInfo(path).fileName(), i + 1, values, int(inspectionColumns.size()), {});
             if (!groups.isEmpty())
-                groups.last().inspections.push_back({i + 1, splitExchangeLine(l, 1)});
+                groups.last().inspections.push_back({i + 1, values});
         } else {
             Group g;
             g.line = i + 1;
             g.values = splitExchangeLine(l, 0);
+            if (g.values.size() < accessoryNames.size())
+                checkComplete(QFileInfo(path).fileName(), g.line, g.values, int(accessoryNames.size()), {});
             g.inspectionNames = inspectionColumns;
             groups << g;
         }
@@ -508,7 +678,7 @@ ImportResult importSiblingFile(tz::db::TDM &dm, const QString &path, const Impor
     r.marker = QStringLiteral("V#");
     // no duplicate check: every accessory is a new one
     ImportQuestions q = questions;
-    q.overwrite = [](const QString &) { return false; };
+    q.overwrite = [](const QString &) { return OverwriteAnswer(false); };
     Importer imp(dm, q);
     for (const Group &g : groups) {
         imp.setLine(g.line);

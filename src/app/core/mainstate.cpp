@@ -304,9 +304,25 @@ bool MainState::hasRows() const
     return m_evidence && m_evidence->isOpen() && !m_evidence->isEmpty();
 }
 
+bool MainState::viewOnly() const
+{
+    return m_dm.selectedCompany() == 999;
+}
+
+QString MainState::viewOnlyText()
+{
+    return QStringLiteral("Jsou zobrazena data všech firem: lze je pouze prohlížet.\n"
+                          "Pro změny zvolte firmu (Soubor – Změnit zpracovávanou firmu).");
+}
+
+bool MainState::allows(ChangingCommand) const
+{
+    return !viewOnly();
+}
+
 bool MainState::canAdd() const
 {
-    if (m_dm.selectedCompany() == 999 || !m_evidence)
+    if (!allows(ChangingCommand::Add) || !m_evidence)
         return false;
     if (m_register == kOsoby || m_register == kOK)
         return true;

@@ -35,6 +35,10 @@ using OpenTarget = tz::db::OpenTarget;
 QString accessoryFormClass(const QString &kindLetter);
 QString equipmentFormClass(const QString &kindLetter);
 
+// Commands of the main window that change stored data and are therefore
+// unavailable while every company is shown.
+enum class ChangingCommand { Add, Remove, RemoveAll, CopyCard, Import, ImportSibling, MassInspection, Training };
+
 class MainState
 {
 public:
@@ -79,6 +83,14 @@ public:
     void applyConditions();
 
     int recordCount() const;
+    // Every company shown ("Vše"): the evidence is only viewed, cards open
+    // without saving and no command of ChangingCommand is available.
+    bool viewOnly() const;
+    // The text telling why a changing command is refused while viewing only.
+    static QString viewOnlyText();
+    // False for a changing command in view-only mode; the other conditions of
+    // a command (rows shown, a kind chosen) are the caller's.
+    bool allows(ChangingCommand c) const;
     bool canAdd() const;
     bool hasRows() const;
     bool cardPrintVisible() const { return m_register == QString::fromUtf8("Vázací prostředky"); }

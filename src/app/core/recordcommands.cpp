@@ -143,6 +143,8 @@ CopyResult prepareCopy(MainState &state, OpenTarget *target)
 {
     Register reg;
     const QVariant key = selectedKey(state, &reg);
+    if (!state.allows(ChangingCommand::CopyCard))
+        return CopyResult::ViewOnly;
     if (reg != Register::Accessories && reg != Register::Equipment)
         return CopyResult::NotSupported;
     if (!key.isValid() || key.isNull())
@@ -188,16 +190,26 @@ CopyResult prepareCopy(MainState &state, OpenTarget *target)
         if (from && set->findField(f))
             set->setFieldValue(f, from->value());
     }
-    // with every company shown the copy stays with the company of its source
-    if (dm.selectedCompany() == 999)
-        set->setFieldValue(QStringLiteral("Firma"), src.field(QStringLiteral("Firma"))->value());
     t.key = set->field(t.keyField)->value();
     *target = t;
     return CopyResult::Prepared;
 }
 
+RemoveResult removeSelected(MainState &state)
+{
+    if (!state.allows(ChangingCommand::Remove))
+        return RemoveResult::ViewOnly;
+    Register reg;
+    const QVariant key = selectedKey(state, &reg);
+    if (!key.isValid() || key.isNull())
+        return RemoveResult::NoRow;
+    return tz::db::deleteItem(*state.dm().db(), reg, key.toInt()) ? RemoveResult::Removed : RemoveResult::Gone;
+}
+
 QString RemovalReport::summary() const
 {
+    if (!refused.isEmpty())
+        return refused;
     QString s = QStringLiteral("Odstraněno záznamů: %1.").arg(removed);
     if (!failures.isEmpty())
         s += QStringLiteral("\nNepodařilo se odstranit %1:\n").arg(failures.size()) + failures.join(QLatin1Char('\n'));
@@ -207,6 +219,10 @@ QString RemovalReport::summary() const
 RemovalReport removeShown(MainState &state)
 {
     RemovalReport rep;
+    if (!state.allows(ChangingCommand::RemoveAll)) {
+        rep.refused = MainState::viewOnlyText();
+        return rep;
+    }
     Dataset *ev = state.evidenceList();
     if (!ev || !ev->isOpen())
         return rep;

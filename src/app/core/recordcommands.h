@@ -18,25 +18,33 @@ namespace tz::app {
 // propagate as tz::db::Error.
 std::optional<OpenTarget> prepareNewItem(MainState &state);
 
-enum class CopyResult { Prepared, NotSupported, NoRow };
+enum class CopyResult { Prepared, NotSupported, NoRow, ViewOnly };
 // Puts the editing set into insert state with a copy of the selected row of
 // the evidence list (accessories and equipment). Registration, serial and
 // inventory numbers, inspection dates of accessories, note and company are not
-// copied; with all companies shown the copy keeps the company of its source.
+// copied. Refused (ViewOnly) while every company is shown.
 CopyResult prepareCopy(MainState &state, OpenTarget *target);
 
 // The key of the selected row of the evidence list; invalid when there is none.
 QVariant selectedKey(MainState &state, tz::db::Register *reg = nullptr);
 
+enum class RemoveResult { Removed, Gone, NoRow, ViewOnly };
+// Removes the selected item of the evidence list with its dependent rows in
+// one transaction: Gone when it was removed meanwhile, ViewOnly (nothing
+// touched) while every company is shown. Engine errors propagate.
+RemoveResult removeSelected(MainState &state);
+
 struct RemovalReport
 {
     int removed = 0;
     QStringList failures;   // one line per item that could not be removed
+    QString refused;        // why nothing was removed at all
     QString summary() const;
 };
 // Removes every item shown in the evidence list (filter and kind as shown),
 // each with its dependent rows in a transaction of its own; a failing item is
-// reported and the rest go on. The list is read again afterwards.
+// reported and the rest go on. The list is read again afterwards. Refused
+// while every company is shown.
 RemovalReport removeShown(MainState &state);
 
 // The shown list as text: the titles of the given fields, then every row of

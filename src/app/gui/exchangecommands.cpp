@@ -67,11 +67,30 @@ void exportShownList(QWidget *parent, MainState &state, const QString &programFo
 
 bool importExchangeFile(QWidget *parent, tz::db::TDM &dm, const QString &programFolder, bool sibling)
 {
+    // with every company shown the data are only viewed
+    if (dm.selectedCompany() == 999) {
+        inform(parent, MainState::viewOnlyText());
+        return false;
+    }
     const QString path = chooseFile(parent, false, QDir(programFolder).filePath(kExchangeFile));
     if (path.isEmpty())
         return false;
     ImportQuestions q;
-    q.overwrite = [parent](const QString &question) { return askWarning(parent, question); };
+    q.overwrite = [parent](const QString &question) {
+        switch (askForAll(parent, question)) {
+        case AllAnswer::Yes: return OverwriteAnswer(true);
+        case AllAnswer::YesToAll: return OverwriteAnswer(true, true);
+        case AllAnswer::NoToAll: return OverwriteAnswer(false, true);
+        case AllAnswer::No: break;
+        }
+        return OverwriteAnswer(false);
+    };
+    q.createCompany = [parent](const QString &name, const QString &ico) {
+        return ask(parent, QStringLiteral("Firma „%1“%2 ze souboru v této evidenci není.\nZaložit ji? (Ne: její záznamy se "
+                                          "nenaimportují.)")
+                               .arg(name, ico.isEmpty() ? QString() : QStringLiteral(" (IČO %1)").arg(ico)),
+                   QStringLiteral("Import"));
+    };
     q.company = [parent, &dm]() -> std::optional<int> {
         // every company is shown: the rows without a company of ours go to one chosen here
         tz::db::Dataset firms(dm.db(), QStringLiteral("ImportFirmy"));

@@ -199,14 +199,20 @@ void TF_Main::buildMenus()
         }
         tz::app::exportShownList(this, m_state, m_folder.dir());
     })->setObjectName(QStringLiteral("MIExport"));
-    file->addAction(QStringLiteral("Import"), this, [this] {
+    m_importAction = file->addAction(QStringLiteral("Import"), this, [this] {
+        if (refusedWhileViewing(tz::app::ChangingCommand::Import))
+            return;
         if (tz::app::importExchangeFile(this, m_dm, m_folder.dir(), false))
             RefreshList();
-    })->setObjectName(QStringLiteral("MIImport"));
-    file->addAction(QStringLiteral("Import vázacích prostředků z programu TAVO"), this, [this] {
+    });
+    m_importAction->setObjectName(QStringLiteral("MIImport"));
+    m_importSiblingAction = file->addAction(QStringLiteral("Import vázacích prostředků z programu TAVO"), this, [this] {
+        if (refusedWhileViewing(tz::app::ChangingCommand::ImportSibling))
+            return;
         if (tz::app::importExchangeFile(this, m_dm, m_folder.dir(), true))
             RefreshList();
-    })->setObjectName(QStringLiteral("MIImportTavo"));
+    });
+    m_importSiblingAction->setObjectName(QStringLiteral("MIImportTavo"));
     file->addSeparator();
     // the archive is made on a worker thread; after a restore the lists are read again
     m_archive = new TArchiveRunner(this, *m_dm.db(), m_folder.dir());
@@ -521,6 +527,8 @@ QWidget *TF_Main::buildPlanningPage()
 #ifdef TZ_HAVE_MASS_INSPECTION
         mass->setProperty("ready", true);
         connect(mass, &QPushButton::clicked, this, [this] {
+            if (refusedWhileViewing(tz::app::ChangingCommand::MassInspection))
+                return;
             if (tz::acc::runMassInspection(this, m_dm))
                 RefreshList();
         });
@@ -533,6 +541,8 @@ QWidget *TF_Main::buildPlanningPage()
 #ifdef TZ_HAVE_TRAINING_EVENTS
         training->setProperty("ready", true);
         connect(training, &QPushButton::clicked, this, [this] {
+            if (refusedWhileViewing(tz::app::ChangingCommand::Training))
+                return;
             Dataset *plan = m_state.planningList();
             if (!plan)
                 return;
@@ -1046,6 +1056,8 @@ void TF_Main::updateCommands()
 {
     const bool rows = m_state.hasRows();
     m_commands.value(QStringLiteral("_057addbtn"))->setEnabled(m_state.canAdd());
+    for (const char *n : {"HromadneRevize", "Skoleni"})
+        m_commands.value(QString::fromLatin1(n))->setEnabled(true);
     for (const char *n : {"Upravit", "SeznamExcel", "TiskKarty", "TiskKaret", "Odstranit", "OdstranitVse", "KopieKarty", "SeznamTXT"})
         m_commands.value(QString::fromLatin1(n))->setEnabled(rows);
     // fall-protection items are removed one by one
@@ -1056,6 +1068,16 @@ void TF_Main::updateCommands()
                           "SeznamExcelPlan", "HromadneRevize", "Skoleni"})
         if (!m_commands.value(QString::fromLatin1(n))->property("ready").toBool())
             m_commands.value(QString::fromLatin1(n))->setEnabled(false);
+    // every company shown: nothing that changes stored data
+    using tz::app::ChangingCommand;
+    for (auto [n, c] : {std::pair{"Odstranit", ChangingCommand::Remove}, std::pair{"OdstranitVse", ChangingCommand::RemoveAll},
+                        std::pair{"KopieKarty", ChangingCommand::CopyCard},
+                        std::pair{"HromadneRevize", ChangingCommand::MassInspection},
+                        std::pair{"Skoleni", ChangingCommand::Training}})
+        if (!m_state.allows(c))
+            m_commands.value(QString::fromLatin1(n))->setEnabled(false);
+    m_importAction->setEnabled(m_state.allows(ChangingCommand::Import));
+    m_importSiblingAction->setEnabled(m_state.allows(ChangingCommand::ImportSibling));
     Dataset *plan = m_state.planningList();
     m_commands.value(QStringLiteral("SeznamExcelPlan"))
         ->setEnabled(m_state.page() == Page::Planning && plan && plan->isOpen() && !plan->isEmpty());
@@ -1193,8 +1215,18 @@ void TF_Main::DBGrid1DblClick()
         }
     }
     QDialog *form = createRecordForm(t->formClass, m_dm, *t, false, this);
-    form->exec();
-    delete form;
+    {
+        // every company shown: the card is only viewed, and its connection refuses to write
+        std::optional<tz::db::ViewOnlyScope> viewOnly;
+        if (m_state.viewOnly()) {
+            viewOnly.emplace(*m_dm.db(), MainState::viewOnlyText());
+            showForViewingOnly(form, QStringLiteral("pouze k prohlížení"),
+                               QStringLiteral("Jsou zobrazena data všech firem: kartu lze pouze prohlížet, změny nelze "
+                                              "uložit. Pro změny zvolte firmu (Soubor – Změnit zpracovávanou firmu)."));
+        }
+        form->exec();
+        delete form;
+    }
     const QString note = m_dm.takeKeyNote();
     if (!note.isEmpty())
         inform(this, note);
@@ -1248,14 +1280,28 @@ void TF_Main::PridatClick()
         runRecordForm(*t, true);
 }
 
+bool TF_Main::refusedWhileViewing(tz::app::ChangingCommand c)
+{
+    if (m_state.allows(c))
+        return false;
+    inform(this, MainState::viewOnlyText());
+    return true;
+}
+
 void TF_Main::KopieKartyClick()
 {
+    if (refusedWhileViewing(tz::app::ChangingCommand::CopyCard))
+        return;
     tz::app::OpenTarget t;
     tz::app::CopyResult r;
     try {
         r = tz::app::prepareCopy(m_state, &t);
     } catch (const Error &e) {
         showDbError(e);
+        return;
+    }
+    if (r == tz::app::CopyResult::ViewOnly) {
+        inform(this, MainState::viewOnlyText());
         return;
     }
     if (r == tz::app::CopyResult::NotSupported) {
@@ -1274,16 +1320,22 @@ void TF_Main::KopieKartyClick()
 
 void TF_Main::OdstranitClick()
 {
-    tz::db::Register reg;
-    const QVariant key = tz::app::selectedKey(m_state, &reg);
+    if (refusedWhileViewing(tz::app::ChangingCommand::Remove))
+        return;
+    const QVariant key = tz::app::selectedKey(m_state);
     if (!key.isValid() || key.isNull())
         return;
     if (!ask(this, QStringLiteral("Opravdu chcete odstranit položku?"), QStringLiteral("Informace")))
         return;
     const int row = m_state.evidenceList()->recNo();
     try {
-        if (!tz::db::deleteItem(*m_dm.db(), reg, key.toInt()))
+        switch (tz::app::removeSelected(m_state)) {
+        case tz::app::RemoveResult::Gone:
             warn(this, QStringLiteral("Položka již neexistuje; mohla být mezitím odstraněna."));
+            break;
+        case tz::app::RemoveResult::ViewOnly: inform(this, MainState::viewOnlyText()); break;
+        default: break;
+        }
     } catch (const Error &e) {
         showDbError(e);
     }
@@ -1297,6 +1349,8 @@ void TF_Main::OdstranitClick()
 
 void TF_Main::OdstranitVseClick()
 {
+    if (refusedWhileViewing(tz::app::ChangingCommand::RemoveAll))
+        return;
     if (!m_state.hasRows() || m_state.registerName() == MainState::registerNames()[4])
         return;
     const QString q = QStringLiteral("Opravdu chcete odstranit všechny zobrazené záznamy?\n\n! ! ! Tato operace nejde vrátit zpět ! ! !");

@@ -113,6 +113,8 @@ private:
     QWidget *buildPlanningPage();
     void buildKindButtons();
     void updateCommands();
+    // Tells why a command that changes data is unavailable; true when it is.
+    bool refusedWhileViewing(tz::app::ChangingCommand c);
     void syncGrid(QTableView *view);
     void showDbError(const tz::db::Error &e);
     // Columns as wide as their content (at most 260 pixels), except those the
@@ -151,7 +153,10 @@ private:
     QHash<QString, QPushButton *> m_commands;
     QMenu *m_partnerMenu = nullptr;
     QAction *m_partnerMenuAction = nullptr;
-    QAction *m_historyAction = nullptr;   // "Historie Revizí", accessories only
+    QAction *m_historyAction = nullptr;
+    QAction *m_importAction = nullptr;          // "Import"
+    QAction *m_importSiblingAction = nullptr;   // "Import vázacích prostředků z programu TAVO"
+   // "Historie Revizí", accessories only
     tz::app::SearchState m_search;        // the text searched last and its options
     QList<QAction *> m_findNext;          // "Hledat další": usable after a search started
     QSet<QString> m_layoutWarned;         // layout files told as unreadable once
