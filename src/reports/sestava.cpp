@@ -83,6 +83,12 @@ QString joinNonEmpty(const QStringList &parts, const QString &sep)
 void setOutputBackend(const OutputBackend &b) { backend() = b; }
 const OutputBackend &outputBackend() { return backend(); }
 
+namespace {
+bool g_editOffered = false;
+}
+void setDefinitionEditingOffered(bool on) { g_editOffered = on; }
+bool definitionEditingOffered() { return g_editOffered; }
+
 // ---------------------------------------------------------------- TSestavaD
 
 int TSestavaD::fieldCount() const

@@ -136,6 +136,12 @@ struct OutputBackend {
 };
 void setOutputBackend(const OutputBackend &backend);
 const OutputBackend &outputBackend();
+// Whether the previews of the program offer "Oprava předlohy..." (the
+// designer on the report's definition, when installed). Off unless the
+// program's settings enable it, so that a customer's preview does not lead
+// into the definitions; the designer's own previews offer it regardless.
+void setDefinitionEditingOffered(bool on);
+bool definitionEditingOffered();
 
 class TSestava : public TSestavaD {
 public:

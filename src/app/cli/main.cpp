@@ -9,6 +9,7 @@
 #include "exchange.h"
 #include "listtools.h"
 #include "masscli.h"
+#include "organisationcli.h"
 #include "rowscli.h"
 #include "serveraddress.h"
 #include "trainingcli.h"
@@ -83,6 +84,7 @@ int usage()
     err() << app::kAttachUsage;
     err() << app::kArchiveUsage;
     err() << app::kRowsUsage;
+    err() << app::kOrganisationUsage;
     err() << "  (DIR: datový adresář, složka programu nebo postgresql://uživatel@server:port/databáze[?schema=jméno];\n"
              "   heslo ze souboru ~/.pgpass nebo proměnné PGPASSWORD)\n";
 #ifdef TAVOZZ_HAVE_REPORTS
@@ -442,6 +444,8 @@ int main(int argc, char **argv)
             rc = app::archiveCli(args, out(), err());
         else if (cmd == QLatin1String("restore"))
             rc = app::restoreCli(args, out(), err());
+        else if (cmd == QLatin1String("organisation"))
+            rc = app::organisationCli(args, out(), err());
 #ifdef TAVOZZ_HAVE_REPORTS
         else if (cmd == QLatin1String("report"))
             rc = cmdReport(args);
