@@ -87,24 +87,25 @@ private Q_SLOTS:
             m_shown.params = r.Parametry;
             m_shown.labels = r.fieldLabels;
             m_shown.pages = r.pages.pageCount();
-            for (const rep::OutputPage &page : r.pages.pages)
-                for (const rep::OutputElement &o : page.elements)
-                    if (o.isText() && !o.lines.empty())
-                        m_shown.allTexts << o.lines.front().text.trimmed();
-            std::vector<std::pair<QPoint, QString>> placed;
-            if (r.pages.pageCount() > 0)
-                for (const rep::OutputElement &o : r.pages.pages[0].elements)
+            // each page top to bottom, left to right; a wrapped head as one text
+            for (int page = 0; page < r.pages.pageCount(); ++page) {
+                std::vector<std::pair<QPoint, QString>> placed;
+                for (const rep::OutputElement &o : r.pages.pages[size_t(page)].elements)
                     if (o.isText() && !o.lines.empty()) {
-                        QStringList lines;   // a wrapped head as one text
+                        QStringList lines;
                         for (const rep::TextLine &l : o.lines)
                             lines << l.text.trimmed();
                         placed.push_back({QPoint(o.box.left(), o.box.top()), lines.join(u' ')});
                     }
-            std::stable_sort(placed.begin(), placed.end(), [](const auto &a, const auto &b) {
-                return a.first.y() != b.first.y() ? a.first.y() < b.first.y() : a.first.x() < b.first.x();
-            });
-            for (const auto &p : placed)
-                m_shown.texts << p.second;
+                std::stable_sort(placed.begin(), placed.end(), [](const auto &a, const auto &b) {
+                    return a.first.y() != b.first.y() ? a.first.y() < b.first.y() : a.first.x() < b.first.x();
+                });
+                for (const auto &p : placed) {
+                    if (page == 0)
+                        m_shown.texts << p.second;
+                    m_shown.allTexts << p.second;
+                }
+            }
             return rep::seOK;
         };
         rep::setOutputBackend(b);
