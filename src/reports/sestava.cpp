@@ -481,10 +481,12 @@ TSestError TSestava::exportTo(const QString &format, const QString &path)
     o.language = exportLanguage;
     o.continuous = continuous;
     QString why;
+    m_exportedFiles.clear();
     if (!ex->write(pages, path, o, &why)) {
         showMessage(MessageKind::Error, QStringLiteral("Chyba"), why);
         return finish(seWriteFile);
     }
+    m_exportedFiles = ex->files;
     return seOK;
 }
 

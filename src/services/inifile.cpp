@@ -1,4 +1,5 @@
 #include "inifile.h"
+#include "savefile.h"
 #include "codepage.h"
 
 #include <QFile>
@@ -59,8 +60,12 @@ bool IniFile::save() const
     QSaveFile f(m_path);
     if (!f.open(QIODevice::WriteOnly))
         return false;
-    f.write(encode(out, CodePage::Cp1250));
-    return f.commit();
+    const QByteArray bytes = encode(out, CodePage::Cp1250);
+    if (f.write(bytes) != bytes.size()) {
+        f.cancelWriting();
+        return false;
+    }
+    return commitChecked(f);
 }
 
 const IniFile::Line *IniFile::find(const QString &section, const QString &key) const
