@@ -87,9 +87,14 @@ private Q_SLOTS:
     // field by field, and prints what is stored.
     void commandLineStoresTheFieldsGiven()
     {
-        const QString dir = initDir("nova", false);
-        QVERIFY(!dir.isEmpty());
-        Run r = cli({"organisation", dir});
+        // a new data directory without the demonstration data is pointed to the organisation
+        const QString dir = path("nova");
+        Run r = cli({"init", dir});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QVERIFY2(r.out.contains(QStringLiteral("Údaje o organizaci, nebo příkazem tavozz-cli organisation")), qPrintable(r.out));
+        r = cli({"init", path("ukazka"), "--demo"});
+        QVERIFY2(r.code == 0 && !r.out.contains(QStringLiteral("Údaje o organizaci")), qPrintable(r.out));
+        r = cli({"organisation", dir});
         QVERIFY2(r.code == 0, qPrintable(r.err));
         QVERIFY2(r.out.contains(QStringLiteral("Název:\tVaše organizace\n")), qPrintable(r.out));
         QVERIFY2(r.out.contains(QStringLiteral("Logo:\t(není)")), qPrintable(r.out));

@@ -103,6 +103,11 @@ using cli::Arguments;
 using cli::ArgumentError;
 using cli::Option;
 
+// After a new installation: where the organisation that heads the papers is named.
+constexpr const char *kNameTheOrganisation =
+    "Vyplňte údaje o své organizaci (název, adresa, IČO, logo), které se tisknou na protokolech a kartách:\n"
+    "v programu v nabídce Číselníky a nastavení – Údaje o organizaci, nebo příkazem tavozz-cli organisation.\n";
+
 int cmdInit(const QStringList &args)
 {
     const Arguments a(args, {{"--demo", Option::Flag}});
@@ -122,6 +127,8 @@ int cmdInit(const QStringList &args)
         if (demo)
             db::loadDemoData(d);
         out() << "Založena databáze " << server.url() << (demo ? " s ukázkovými daty" : "") << "\n";
+        if (!demo)
+            out() << kNameTheOrganisation;
         return 0;
     }
     if (QFileInfo::exists(QDir(dir).filePath(QString::fromLatin1(db::Database::FileName)))) {
@@ -138,6 +145,8 @@ int cmdInit(const QStringList &args)
     if (demo)
         db::loadDemoData(d);
     out() << "Vytvořen datový adresář " << QDir(dir).absolutePath() << (demo ? " s ukázkovými daty" : "") << "\n";
+    if (!demo)
+        out() << kNameTheOrganisation;
     return 0;
 }
 
