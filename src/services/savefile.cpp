@@ -4,7 +4,11 @@ namespace tz {
 
 QString fileErrorText(const QFileDevice &f)
 {
-    const QString system = f.errorString();
+    return fileErrorText(f.errorString());
+}
+
+QString fileErrorText(const QString &system)
+{
     static const struct
     {
         const char *system, *czech;

@@ -26,5 +26,6 @@ bool saveWholeFile(const QString &path, const QByteArray &bytes, QString *cause 
 
 // The reason of a failed file operation in Czech, with the system's text.
 QString fileErrorText(const QFileDevice &f);
+QString fileErrorText(const QString &systemText);
 
 } // namespace tz

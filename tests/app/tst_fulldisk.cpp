@@ -53,7 +53,7 @@ private Q_SLOTS:
 
         m_mount = m_tmp.filePath(QStringLiteral("maly"));
         QVERIFY(QDir().mkpath(m_mount));
-        const Run m = runProcess(QStringLiteral("mount"), {"-t", "tmpfs", "-o", "size=256k", "tmpfs", m_mount});
+        const Run m = runProcess(QStringLiteral("mount"), {"-t", "tmpfs", "-o", "size=2m", "tmpfs", m_mount});
         m_mounted = m.code == 0;
     }
     void cleanupTestCase()
@@ -87,6 +87,8 @@ private Q_SLOTS:
         QTest::newRow("report run svg") << QStringList{"report", "run", pvp, "--data", "@data", "--sql", "select * from basic",
                                                        "--format", "svg", "--out", "@"}
                                         << "sestava.svg" << "sestava1.svg";
+        QTest::newRow("xlsx-list") << QStringList{"xlsx-list", "@data", "vp", "--out", "@"} << "seznam.xlsx" << "seznam.xlsx";
+        QTest::newRow("archive") << QStringList{"archive", "@data", "--out", "@"} << "archiv.zip" << "archiv.zip";
         QTest::newRow("attach get") << QStringList{"attach", "@data", "get", "1", "--out", "@"} << "priloha.txt" << "priloha.txt";
     }
     void writersKeepThePreviousFile()
@@ -122,9 +124,9 @@ private Q_SLOTS:
         QVERIFY(kept.open(QIODevice::ReadOnly));
         QCOMPARE(kept.readAll(), kOld);
         // nothing half-written is left beside it
-        QStringList files = QDir(m_mount).entryList(QDir::Files);
-        files.sort();
-        QCOMPARE(files, (QStringList{"plno", written}));
+        QStringList expected{"plno", written};
+        expected.sort();
+        QCOMPARE(QDir(m_mount).entryList(QDir::Files, QDir::Name), expected);
     }
 };
 
