@@ -1,7 +1,7 @@
 -- A small demonstration data set: the user organisation, three companies and
 -- a few items of every register.
-update Uzivatel set FIRMA = 'Revize Zdvih s.r.o.', Adresa1 = 'Průmyslová 12', Adresa2 = 'Ostrava - Vítkovice',
-  Psc = '703 00', Ico = '25836471', Kontakt = 'Ing. Petr Dvořák', Telefon = '596 123 456', Email = 'revize@zdvih.cz';
+update Uzivatel set FIRMA = 'Revize Zdvih s.r.o.', Adresa1 = 'Průmyslová 12', Adresa2 = 'Vítkovice',
+  Psc = '703 00', Mesto = 'Ostrava', Ico = '25836471', Kontakt = 'Ing. Petr Dvořák', Telefon = '596 123 456', Email = 'revize@zdvih.cz';
 
 insert into firmy (PCFir, Firma, Kont_Osoba, Ico, Adresa1, Adresa2, Psc, Telefon, Email) values
   (1, 'Strojírny Šumperk a.s.', 'Jana Nováková', '45193258', 'Nádražní 45', 'Šumperk', '787 01', '583 214 111', 'udrzba@strojsum.cz');

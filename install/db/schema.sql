@@ -82,7 +82,7 @@ create table CislaProtokolu (
 create table Uzivatel (
   FIRMA STRING(30), Adresa1 STRING(30), Adresa2 STRING(30), Adresa3 STRING(30),
   Psc STRING(6), Ico STRING(10), Kontakt STRING(40), Telefon STRING(20),
-  Email STRING(40), Logo GRAPHIC
+  Email STRING(40), Logo GRAPHIC, Mesto STRING(30)
 );
 
 create table zz_druhy (

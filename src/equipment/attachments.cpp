@@ -1,4 +1,5 @@
 #include "attachments.h"
+#include "savefile.h"
 #include "dataset.h"
 #include "inspections.h"
 
@@ -122,11 +123,10 @@ void checkOwner(Database &db, AttachmentOwner &owner)
 
 void writeFile(const QString &target, const QByteArray &bytes)
 {
-    QSaveFile f(target);
-    if (!f.open(QIODevice::WriteOnly))
-        throw Error(QStringLiteral("Soubor %1 nelze zapsat: %2").arg(QDir::toNativeSeparators(target), f.errorString()));
-    if (f.write(bytes) != bytes.size() || !f.commit())
-        throw Error(QStringLiteral("Soubor %1 nelze zapsat: %2").arg(QDir::toNativeSeparators(target), f.errorString()));
+    // the previous file stays when the copy cannot be written whole
+    QString cause;
+    if (!tz::saveWholeFile(target, bytes, &cause))
+        throw Error(QStringLiteral("Soubor %1 nelze zapsat: %2").arg(QDir::toNativeSeparators(target), cause));
 }
 
 } // namespace

@@ -64,7 +64,7 @@ tz::rep::TSestError ProtocolRun::run(int id, ProtocolLayout layout, const Report
     const tz::Organisation org = tz::userOrganisation(m_dm);
     tz::handOverLogo(org);
     const QString caption = title.trimmed().isEmpty() ? inspectionCaption(tz::paperText(rec, "Typ")) : title;
-    m_parameters = {tz::companyLine(m_dm, rec.value(QStringLiteral("Firma"))), caption, org.name, org.address};
+    m_parameters = {tz::companyLine(m_dm, rec.value(QStringLiteral("Firma"))), caption, org.name, org.addressLine()};
 
     return runPaper(rec, {&m_dm.t_zz_p_revize, &m_dm.t_zz_zavady}, action);
 }

@@ -1,4 +1,5 @@
 #include "definitionfile.h"
+#include "savefile.h"
 
 #include "codepage.h"
 
@@ -743,9 +744,16 @@ LoadStatus saveDefinitionFile(const TSestavaTyp &report, const QString &path)
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly))
         return {seUkladaniPredlohy, failed + u' ' + out.errorString(), 0};
-    out.write(encodeDefinition(writeDefinition(report)));
-    if (!out.commit())
-        return {seUkladaniPredlohy, failed + u' ' + out.errorString(), 0};
+    const QByteArray bytes = encodeDefinition(writeDefinition(report));
+    QString cause;
+    if (out.write(bytes) != bytes.size()) {
+        cause = tz::fileErrorText(out);
+        out.cancelWriting();
+    } else {
+        tz::commitChecked(out, &cause);
+    }
+    if (!cause.isEmpty())
+        return {seUkladaniPredlohy, failed + u' ' + cause, 0};
     return {};
 }
 

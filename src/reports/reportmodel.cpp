@@ -1,4 +1,5 @@
 #include "reportmodel.h"
+#include "savefile.h"
 
 #include "codepage.h"
 #include "textencoding.h"
@@ -523,10 +524,17 @@ bool TListFormatu::saveUserFormats(const QString &iniPath, QString *error) const
             *error = out.errorString();
         return false;
     }
-    out.write(tz::encodeText(kept.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"), encoding));
-    if (!out.commit()) {
+    const QByteArray bytes = tz::encodeText(kept.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"), encoding);
+    QString cause;
+    if (out.write(bytes) != bytes.size()) {
+        cause = tz::fileErrorText(out);
+        out.cancelWriting();
+    } else {
+        tz::commitChecked(out, &cause);
+    }
+    if (!cause.isEmpty()) {
         if (error)
-            *error = out.errorString();
+            *error = cause;
         return false;
     }
     return true;

@@ -83,6 +83,12 @@ QString joinNonEmpty(const QStringList &parts, const QString &sep)
 void setOutputBackend(const OutputBackend &b) { backend() = b; }
 const OutputBackend &outputBackend() { return backend(); }
 
+namespace {
+bool g_editOffered = false;
+}
+void setDefinitionEditingOffered(bool on) { g_editOffered = on; }
+bool definitionEditingOffered() { return g_editOffered; }
+
 // ---------------------------------------------------------------- TSestavaD
 
 int TSestavaD::fieldCount() const
@@ -475,10 +481,12 @@ TSestError TSestava::exportTo(const QString &format, const QString &path)
     o.language = exportLanguage;
     o.continuous = continuous;
     QString why;
+    m_exportedFiles.clear();
     if (!ex->write(pages, path, o, &why)) {
         showMessage(MessageKind::Error, QStringLiteral("Chyba"), why);
         return finish(seWriteFile);
     }
+    m_exportedFiles = ex->files;
     return seOK;
 }
 

@@ -136,6 +136,12 @@ struct OutputBackend {
 };
 void setOutputBackend(const OutputBackend &backend);
 const OutputBackend &outputBackend();
+// Whether the previews of the program offer "Oprava předlohy..." (the
+// designer on the report's definition, when installed). Off unless the
+// program's settings enable it, so that a customer's preview does not lead
+// into the definitions; the designer's own previews offer it regardless.
+void setDefinitionEditingOffered(bool on);
+bool definitionEditingOffered();
 
 class TSestava : public TSestavaD {
 public:
@@ -182,6 +188,9 @@ public:
     // Runs the report and writes the export ("pdf", "html", "txt", "rtf",
     // "svg"); failures of the file give seWriteFile.
     TSestError exportTo(const QString &format, const QString &path);
+    // The files the last exportTo() wrote (the pages of an SVG export each
+    // have their own file).
+    QStringList exportedFiles() const { return m_exportedFiles; }
     // Writes the composed pages without composing again.
     TSestError exportPages(const QString &format, const QString &path, PageRange range, QString *error = nullptr);
     // StartPage..EndPage limited to the composed pages.
@@ -197,6 +206,7 @@ private:
     QString m_reportDir = QStringLiteral("./");
     bool m_reportDirIgnore = true;
     bool m_editAfterPreview = false;
+    QStringList m_exportedFiles;
 };
 
 } // namespace tz::rep

@@ -1,4 +1,5 @@
 #include "inifile.h"
+#include "savefile.h"
 #include "codepage.h"
 
 #include <QFile>
@@ -60,8 +61,12 @@ bool IniFile::save() const
     QSaveFile f(m_path);
     if (!f.open(QIODevice::WriteOnly))
         return false;
-    f.write(encodeText(out, m_encoding));
-    return f.commit();
+    const QByteArray bytes = encodeText(out, m_encoding);
+    if (f.write(bytes) != bytes.size()) {
+        f.cancelWriting();
+        return false;
+    }
+    return commitChecked(f);
 }
 
 const IniFile::Line *IniFile::find(const QString &section, const QString &key) const

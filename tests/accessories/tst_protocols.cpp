@@ -232,7 +232,7 @@ private Q_SLOTS:
     {
         if (QStandardPaths::findExecutable("pdftotext").isEmpty())
             QSKIP("poppler-utils (pdftotext) are not installed");
-        m_db->exec("update Uzivatel set Adresa2 = 'Kroměříž'");
+        m_db->exec("update Uzivatel set Mesto = 'Kroměříž'");
         MassInspection mass(*m_dm);
         QVector<MassRow> rows(3);
         rows[0].poradi = 41;

@@ -24,6 +24,7 @@ struct Shown {
     QStringList params;
     QStringList labels;
     QStringList texts;   // page 1, top to bottom, left to right
+    QStringList allTexts;   // every page, in the order of the pages
     int pages = 0;
 };
 
@@ -86,20 +87,25 @@ private Q_SLOTS:
             m_shown.params = r.Parametry;
             m_shown.labels = r.fieldLabels;
             m_shown.pages = r.pages.pageCount();
-            std::vector<std::pair<QPoint, QString>> placed;
-            if (r.pages.pageCount() > 0)
-                for (const rep::OutputElement &o : r.pages.pages[0].elements)
+            // each page top to bottom, left to right; a wrapped head as one text
+            for (int page = 0; page < r.pages.pageCount(); ++page) {
+                std::vector<std::pair<QPoint, QString>> placed;
+                for (const rep::OutputElement &o : r.pages.pages[size_t(page)].elements)
                     if (o.isText() && !o.lines.empty()) {
-                        QStringList lines;   // a wrapped head as one text
+                        QStringList lines;
                         for (const rep::TextLine &l : o.lines)
                             lines << l.text.trimmed();
                         placed.push_back({QPoint(o.box.left(), o.box.top()), lines.join(u' ')});
                     }
-            std::stable_sort(placed.begin(), placed.end(), [](const auto &a, const auto &b) {
-                return a.first.y() != b.first.y() ? a.first.y() < b.first.y() : a.first.x() < b.first.x();
-            });
-            for (const auto &p : placed)
-                m_shown.texts << p.second;
+                std::stable_sort(placed.begin(), placed.end(), [](const auto &a, const auto &b) {
+                    return a.first.y() != b.first.y() ? a.first.y() < b.first.y() : a.first.x() < b.first.x();
+                });
+                for (const auto &p : placed) {
+                    if (page == 0)
+                        m_shown.texts << p.second;
+                    m_shown.allTexts << p.second;
+                }
+            }
             return rep::seOK;
         };
         rep::setOutputBackend(b);
@@ -194,6 +200,40 @@ private Q_SLOTS:
         QVERIFY(!m_shown.texts.contains("L-014"));
         QCOMPARE(m_shown.texts.at(m_shown.texts.indexOf(QStringLiteral("Počet položek:")) + 1), QStringLiteral("2"));
         QVERIFY(m_shown.params.first().contains(QStringLiteral("Strojírny Šumperk a.s.")));
+    }
+
+    // The count under the overview is the number of rows printed, also of
+    // rows without an evidence number, on every page.
+    void countIsTheRowsPrinted_data()
+    {
+        QTest::addColumn<int>("reg");
+        QTest::addColumn<QString>("insert");
+        QTest::addColumn<int>("before");   // rows of the demo data
+        QTest::newRow("accessories") << 1
+                                     << "insert into basic (Firma, PORADI, DRUH, POPIS) values (1, :n, 'R', :popis)" << 6;
+        QTest::newRow("equipment") << 2 << "insert into zz_basic (Firma, Poradi, Druh, Typ_Zar) values (1, :n, '1', :popis)" << 0;
+    }
+    void countIsTheRowsPrinted()
+    {
+        QFETCH(int, reg);
+        QFETCH(QString, insert);
+        QFETCH(int, before);
+        constexpr int added = 130;
+        for (int i = 0; i < added; ++i)
+            m_db->exec(insert, db::Params{{"n", 500 + i}, {"popis", QStringLiteral("Bez čísla %1").arg(i, 3, 10, QLatin1Char('0'))}});
+        auto w = start(999);
+        w->SBRegisterClick(reg);
+        const int listed = w->state().evidenceList()->recordCount();
+        if (reg == 1)
+            QCOMPARE(listed, before + added);
+        w->TiskPrehleduClick();
+        QCOMPARE(m_shown.runs, 1);
+        QVERIFY2(m_engineMessages.isEmpty(), qPrintable(m_engineMessages.join('\n')));
+        QVERIFY(m_shown.pages > 2);
+        const qsizetype at = m_shown.allTexts.lastIndexOf(QStringLiteral("Počet položek:"));
+        QVERIFY(at >= 0);
+        QCOMPARE(m_shown.allTexts.filter(QStringLiteral("Bez čísla")).size(), added);
+        QCOMPARE(m_shown.allTexts.at(at + 1), QString::number(listed));
     }
 
     void equipmentEvidenceAndPlanning()

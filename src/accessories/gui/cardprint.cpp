@@ -45,7 +45,7 @@ QStringList cardParameters(const QString &companyLine, Dataset &history)
 
 QStringList protocolParameters(const QString &companyLine, const Organisation &o)
 {
-    return {companyLine, o.name, o.address, o.town};
+    return {companyLine, o.name, o.addressLine(), o.town};
 }
 
 tz::rep::TSestError CardRun::run(const QImage &picture, const Action &action)

@@ -37,6 +37,7 @@ void printInspectionProtocol(TfVazaci &card, THistoryWindow &window, int tag)
         handOverLogo(org);
         const QStringList params = protocolParameters(companyLine(dm, dm.BasicView.value(QStringLiteral("Firma"))), org);
         tz::rep::DatasetSource source(&dm.Tisk_rev);
+        addOrganisationFields(source, org);
         tz::rep::TSestava rep;
         rep.setReportDirIgnore(false);
         // the program folder's definition, else the one installed beside the programs

@@ -30,11 +30,12 @@ tz::rep::TSestError ProtocolRun::compose(const QVector<int> &rows, ProtocolButto
     Dataset &ds = m_dm.Basic_rov;
     const Organisation org = userOrganisation(m_dm);
     handOverLogo(org);
-    m_parameters = companyProtocolParameters(companyName, org.name, org.address, org.town);
+    m_parameters = companyProtocolParameters(companyName, org.name, org.addressLine(), org.town);
 
     const int back = ds.recNo();
     std::vector<tz::rep::OutputPage> pages;
     tz::rep::DatasetSource source(&ds);
+    addOrganisationFields(source, org);
     tz::rep::TSestError result = tz::rep::seOK;
     for (int row : rows) {
         if (!ds.moveTo(row))

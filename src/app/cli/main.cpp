@@ -9,6 +9,7 @@
 #include "exchange.h"
 #include "listtools.h"
 #include "masscli.h"
+#include "organisationcli.h"
 #include "rowscli.h"
 #include "serveraddress.h"
 #include "trainingcli.h"
@@ -83,6 +84,7 @@ int usage()
     err() << app::kAttachUsage;
     err() << app::kArchiveUsage;
     err() << app::kRowsUsage;
+    err() << app::kOrganisationUsage;
     err() << "  (DIR: datový adresář, složka programu nebo postgresql://uživatel@server:port/databáze[?schema=jméno];\n"
              "   heslo ze souboru ~/.pgpass nebo proměnné PGPASSWORD)\n";
 #ifdef TAVOZZ_HAVE_REPORTS
@@ -100,6 +102,11 @@ int usage()
 using cli::Arguments;
 using cli::ArgumentError;
 using cli::Option;
+
+// After a new installation: where the organisation that heads the papers is named.
+constexpr const char *kNameTheOrganisation =
+    "Vyplňte údaje o své organizaci (název, adresa, IČO, logo), které se tisknou na protokolech a kartách:\n"
+    "v programu v nabídce Číselníky a nastavení – Údaje o organizaci, nebo příkazem tavozz-cli organisation.\n";
 
 int cmdInit(const QStringList &args)
 {
@@ -120,6 +127,8 @@ int cmdInit(const QStringList &args)
         if (demo)
             db::loadDemoData(d);
         out() << "Založena databáze " << server.url() << (demo ? " s ukázkovými daty" : "") << "\n";
+        if (!demo)
+            out() << kNameTheOrganisation;
         return 0;
     }
     if (QFileInfo::exists(QDir(dir).filePath(QString::fromLatin1(db::Database::FileName)))) {
@@ -136,6 +145,8 @@ int cmdInit(const QStringList &args)
     if (demo)
         db::loadDemoData(d);
     out() << "Vytvořen datový adresář " << QDir(dir).absolutePath() << (demo ? " s ukázkovými daty" : "") << "\n";
+    if (!demo)
+        out() << kNameTheOrganisation;
     return 0;
 }
 
@@ -449,6 +460,8 @@ int main(int argc, char **argv)
             rc = app::archiveCli(args, out(), err());
         else if (cmd == QLatin1String("restore"))
             rc = app::restoreCli(args, out(), err());
+        else if (cmd == QLatin1String("organisation"))
+            rc = app::organisationCli(args, out(), err());
 #ifdef TAVOZZ_HAVE_REPORTS
         else if (cmd == QLatin1String("report"))
             rc = cmdReport(args);

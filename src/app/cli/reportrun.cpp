@@ -158,8 +158,13 @@ int reportRun(const QStringList &args, QTextStream &out, QTextStream &err)
             err << "Sestava byla přerušena.\n";
         return 1;
     }
+    QStringList written;
+    for (const QString &f : rep.exportedFiles())
+        written << QFileInfo(f).absoluteFilePath();
+    if (written.isEmpty())
+        written << QFileInfo(a.out).absoluteFilePath();
     out << "Sestava " << def.fileName() << ": stran " << rep.pages.pageCount() << ", záznamů " << ds.recordCount()
-        << ", zapsáno do " << QFileInfo(a.out).absoluteFilePath() << "\n";
+        << ", zapsáno do " << written.join(QStringLiteral(", ")) << "\n";
     return source.lastError().isEmpty() ? 0 : 1;
 }
 

@@ -1,4 +1,5 @@
 #include "archive.h"
+#include "savefile.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -473,7 +474,7 @@ ArchiveResult makeArchive(const ArchiveSource &source, const QString &zipPath, c
         if (rep.cancelled) {
             r.cancelled = true;
         } else {
-            r.error = QStringLiteral("Archiv %1 nelze zapsat: %2").arg(native(zipFile), QString::fromUtf8(zip_strerror(z)));
+            r.error = QStringLiteral("Archiv %1 nelze zapsat: %2").arg(native(zipFile), tz::fileErrorText(QString::fromUtf8(zip_strerror(z))));
         }
         zip_discard(z);
         return r;

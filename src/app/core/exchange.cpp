@@ -1,4 +1,5 @@
 #include "exchange.h"
+#include "savefile.h"
 
 #include "accessoryrules.h"
 #include "codepage.h"
@@ -545,12 +546,10 @@ ExportResult exportList(tz::db::TDM &dm, Dataset &list, const QString &registerN
     }
     if (back >= 0)
         list.moveTo(back);
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        throw ExchangeError(QStringLiteral("Soubor %1 nelze zapsat: %2").arg(QFileInfo(path).absoluteFilePath(), f.errorString()));
-    f.write(tz::encode(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
-    if (!f.commit())
-        throw ExchangeError(QStringLiteral("Soubor %1 nelze zapsat: %2").arg(QFileInfo(path).absoluteFilePath(), f.errorString()));
+    // the previous file stays when the new one cannot be written whole
+    QString cause;
+    if (!tz::saveWholeFile(path, tz::encode(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")), &cause))
+        throw ExchangeError(QStringLiteral("Soubor %1 nelze zapsat: %2").arg(QFileInfo(path).absoluteFilePath(), cause));
     return res;
 }
 

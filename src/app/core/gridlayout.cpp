@@ -1,4 +1,5 @@
 #include "gridlayout.h"
+#include "savefile.h"
 
 #include "inifile.h"
 
@@ -70,10 +71,18 @@ bool saveLayout(const QString &dataDir, const QString &datasetName, const QVecto
     QString text = QString::fromLatin1(kMagic) + QLatin1Char('\n');
     for (const ColumnLayout &c : columns)
         text += QStringLiteral("%1\t%2\t%3\t%4\n").arg(escape(c.field), escape(c.title)).arg(c.width).arg(c.visible ? 1 : 0);
-    f.write(text.toUtf8());
-    if (!f.commit()) {
+    const QByteArray bytes = text.toUtf8();
+    const QString target = f.fileName();
+    QString cause;
+    if (f.write(bytes) != bytes.size()) {
+        cause = fileErrorText(f);
+        f.cancelWriting();
+    } else {
+        commitChecked(f, &cause);
+    }
+    if (!cause.isEmpty()) {
         if (error)
-            *error = QStringLiteral("Nastavení sloupců nelze uložit do %1: %2").arg(f.fileName(), f.errorString());
+            *error = QStringLiteral("Nastavení sloupců nelze uložit do %1: %2").arg(target, cause);
         return false;
     }
     return true;

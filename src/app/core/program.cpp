@@ -184,6 +184,18 @@ void completeFunctionCatalogue(tz::db::Database &db)
         db.refreshCatalog();
 }
 
+// The organisation's town has a column of its own; older databases get it
+// empty.
+void completeOrganisation(tz::db::Database &db)
+{
+    const tz::db::TableInfo *t = db.table(QStringLiteral("Uzivatel"));
+    if (!t || t->column(QStringLiteral("Mesto")))
+        return;
+    db.exec(tz::db::schemaDdl(QStringLiteral("alter table Uzivatel add Mesto STRING(30)"),
+                              db.backend() == tz::db::Database::Backend::PostgreSQL));
+    db.refreshCatalog();
+}
+
 } // namespace
 
 SchemaStep applySchemaStep(tz::db::Database &db, const QDate &today)
@@ -192,6 +204,7 @@ SchemaStep applySchemaStep(tz::db::Database &db, const QDate &today)
     tz::db::Transaction tx(db, true);
     widenTextColumns(db);
     completeFunctionCatalogue(db);
+    completeOrganisation(db);
     if (!db.hasTable(QStringLiteral("TAVOZZ_X")))
         db.exec(QStringLiteral("create table TAVOZZ_X(verze integer, datum date)"));
     const int applied = db.scalar(QStringLiteral("Select count(*) from TAVOZZ_X where verze=:verze"), Params{{"verze", 1}}).toInt();

@@ -1,4 +1,5 @@
 #include "recordcommands.h"
+#include "savefile.h"
 
 #include "codepage.h"
 
@@ -266,10 +267,10 @@ bool writeTextList(Dataset &list, const QStringList &fields, const QString &path
             text += QLatin1String("\r\n");
         }
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(tz::encode(text, tz::CodePage::Cp1250)) < 0 || !file.commit()) {
+    QString cause;
+    if (!tz::saveWholeFile(path, tz::encode(text, tz::CodePage::Cp1250), &cause)) {
         if (error)
-            *error = QStringLiteral("Soubor %1 nelze zapsat: %2").arg(path, file.errorString());
+            *error = QStringLiteral("Soubor %1 nelze zapsat: %2").arg(path, cause);
         return false;
     }
     return true;

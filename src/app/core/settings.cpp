@@ -15,6 +15,7 @@ AppSettings AppSettings::read(const tz::IniFile &ini)
     s.partnerMode = ini.readBool(QStringLiteral("Set"), QStringLiteral("rovena"), false);
     s.revTech = ini.readString(QStringLiteral("Rovena"), QStringLiteral("RevTech"));
     s.revFirma = ini.readString(QStringLiteral("Rovena"), QStringLiteral("RevFirma"));
+    s.editDefinitions = ini.readBool(QStringLiteral("Set"), QStringLiteral("opravapredloh"), false);
     s.registerName = ini.readString(QStringLiteral("Set"), QStringLiteral("skupina"), defaultRegister());
     return s;
 }
@@ -24,6 +25,19 @@ bool AppSettings::writeRegister(const QString &iniPath, const QString &registerN
     tz::IniFile ini(iniPath);
     ini.load();
     ini.writeString(QStringLiteral("Set"), QStringLiteral("skupina"), registerName);
+    return ini.save();
+}
+
+bool AppSettings::organisationPointed(const tz::IniFile &ini)
+{
+    return ini.readBool(QStringLiteral("Set"), QStringLiteral("organizace_upozorneni"), false);
+}
+
+bool AppSettings::writeOrganisationPointed(const QString &iniPath)
+{
+    tz::IniFile ini(iniPath);
+    ini.load();
+    ini.writeBool(QStringLiteral("Set"), QStringLiteral("organizace_upozorneni"), true);
     return ini.save();
 }
 

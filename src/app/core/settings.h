@@ -15,10 +15,15 @@ struct AppSettings
     bool partnerMode = false; // Set/rovena
     QString revTech;        // Rovena/RevTech
     QString revFirma;       // Rovena/RevFirma
+    bool editDefinitions = false;   // Set/opravapredloh: previews offer "Oprava předlohy..."
 
     static AppSettings read(const tz::IniFile &ini);
-    // Writes the register shown last (the only key the shell writes).
+    // Writes the register shown last.
     static bool writeRegister(const QString &iniPath, const QString &registerName);
+    // Whether a new installation has pointed the user to "Údaje o organizaci"
+    // already (Set/organizace_upozorneni), and writing that it has.
+    static bool organisationPointed(const tz::IniFile &ini);
+    static bool writeOrganisationPointed(const QString &iniPath);
 };
 
 } // namespace tz::app

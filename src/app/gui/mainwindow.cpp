@@ -1,4 +1,5 @@
 #include "mainwindow.h"
+#include "organisationwindow.h"
 #include "exchangecommands.h"
 #include "listtoolsdialogs.h"
 #include "gridlayout.h"
@@ -18,6 +19,7 @@
 #include "splash.h"
 #ifdef TZ_HAVE_REPORTS
 #include "overviewprint.h"
+#include "sestava.h"
 #endif
 #ifdef TZ_HAVE_ACCESSORY_WINDOWS
 #include "cardprint.h"
@@ -146,6 +148,9 @@ TF_Main::TF_Main(const tz::app::ProgramFolder &folder, tz::db::TDM &dm, QWidget 
     m_dm.revTech = m_settings.revTech;
     m_dm.revFirma = m_settings.revFirma;
     m_dm.partnerMode = m_settings.partnerMode;
+#ifdef TZ_HAVE_REPORTS
+    tz::rep::setDefinitionEditingOffered(m_settings.editDefinitions);
+#endif
 
     buildMenus();
     buildToolStrip();
@@ -289,6 +294,8 @@ void TF_Main::buildMenus()
     for (const char *t : {"Číselník závad", "Úprava revizních protokolů", "Číslování protokolů"})
         codes->addAction(QString::fromUtf8(t))->setVisible(false);
 #endif
+    codes->addAction(QStringLiteral("Údaje o organizaci"), this, &TF_Main::OrganizaceClick)
+        ->setObjectName(QStringLiteral("MIOrganizace"));
     QMenu *aux = codes->addMenu(QStringLiteral("Pomocné číselníky"));
     int tag = 1;
     for (const char *t : {"Majitel", "Výrobce vázacích prostředků", "Výrobce zdvihacích zařízení", "Dodavatel", "Provoz",
@@ -1491,6 +1498,37 @@ void TF_Main::FormShow()
         partnerItems = partnerItems || a->isVisible();
     m_partnerMenuAction->setVisible(m_settings.partnerMode && partnerItems);
     RefreshList();
+    if (dlg.choice() != TFSelFirma::Choice::Cancel)
+        pointToOrganisation();
+}
+
+void TF_Main::OrganizaceClick()
+{
+    TFOrganizace w(*m_dm.db(), this);
+    w.exec();
+}
+
+void TF_Main::pointToOrganisation()
+{
+    // a new installation names no organisation: its papers would say "Vaše
+    // organizace" with no address; the user is told where to fill it in, once
+    tz::IniFile ini(m_folder.iniPath());
+    ini.load();
+    if (tz::app::AppSettings::organisationPointed(ini))
+        return;
+    try {
+        if (!tz::db::isPlaceholderOrganisation(tz::db::readOrganisation(*m_dm.db())))
+            return;
+    } catch (const Error &) {
+        return;   // the lists have reported what is wrong with the database
+    }
+    tz::app::AppSettings::writeOrganisationPointed(m_folder.iniPath());
+    if (ask(this, QStringLiteral("Údaje o vaší organizaci (název, adresa, IČO, logo) ještě nejsou vyplněny; protokoly "
+                                 "a karty zatím uvádějí „%1“ bez adresy.\n\nVyplnit je nyní? Později je najdete v nabídce "
+                                 "Číselníky a nastavení – Údaje o organizaci.")
+                      .arg(tz::db::placeholderOrganisationName()),
+            QStringLiteral("Údaje o organizaci")))
+        OrganizaceClick();
 }
 
 void TF_Main::MIZmenitFirmuClick()

@@ -44,6 +44,8 @@ public:
 
     // Handlers.
     void FormShow();            // schema step and company choice
+    // "Údaje o organizaci" of the menu "Číselníky a nastavení".
+    void OrganizaceClick();
     void MIZmenitFirmuClick();
     void SBRegisterClick(int tag);
     void PomCiselClick(int tag); // "Pomocné číselníky", tags 1 to 11
@@ -91,6 +93,9 @@ protected:
     void changeEvent(QEvent *e) override;
 
 private:
+    // After the start on a new installation whose organisation is not named
+    // yet: the question that opens "Údaje o organizaci", asked once.
+    void pointToOrganisation();
     struct ActiveColumn;
     ActiveColumn activeColumn() const;
     void addListTools(QTableView *grid);   // "Výběr" … "Hledat další" of a grid's context menu

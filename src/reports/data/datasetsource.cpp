@@ -17,7 +17,21 @@ void DatasetSource::addEmptyField(const QString &name, const QString &label)
     for (const Extra &e : m_extra)
         if (e.name.compare(name, Qt::CaseInsensitive) == 0)
             return;
-    m_extra.push_back({name, label});
+    m_extra.push_back({name, label, {}});
+}
+
+void DatasetSource::addConstantField(const QString &name, const QString &value, const QString &label)
+{
+    addEmptyField(name, label);
+    for (Extra &e : m_extra)
+        if (e.name.compare(name, Qt::CaseInsensitive) == 0)
+            e.value = value;
+}
+
+const DatasetSource::Extra *DatasetSource::extra(int i) const
+{
+    const int x = i - datasetFields();
+    return (x >= 0 && x < int(m_extra.size())) ? &m_extra[size_t(x)] : nullptr;
 }
 
 bool DatasetSource::isOpen() const { return m_ds && m_ds->isOpen(); }
@@ -170,6 +184,8 @@ bool DatasetSource::moveTo(int row)
 QString DatasetSource::text(int i) const
 {
     tz::db::Field *f = field(i);
+    if (!f && extra(i) && !eof())
+        return extra(i)->value;
     if (!f || eof())
         return {};
     if (f->type() == FieldType::Graphic || f->type() == FieldType::Blob)
@@ -180,7 +196,9 @@ QString DatasetSource::text(int i) const
 QString DatasetSource::fullText(int i) const
 {
     tz::db::Field *f = field(i);
-    if (!f || eof())
+    if (!f)
+        return text(i);
+    if (eof())
         return {};
     if (f->type() == FieldType::Memo)
         return f->asString();
@@ -208,6 +226,8 @@ double DatasetSource::number(int i) const
 bool DatasetSource::isNull(int i) const
 {
     tz::db::Field *f = field(i);
+    if (!f && extra(i))
+        return eof() || extra(i)->value.isEmpty();
     return !f || eof() || f->isNull();
 }
 

@@ -37,6 +37,9 @@ public:
     void setLabel(const QString &field, const QString &label);
     // Appends an empty field of that name unless the dataset has it.
     void addEmptyField(const QString &name, const QString &label = {});
+    // Appends a field of that name with the same text on every record (the
+    // user organisation on a paper) unless the dataset has it.
+    void addConstantField(const QString &name, const QString &value, const QString &label = {});
     QString lastError() const { return m_error; }
     void setCurrentRowOnly(bool on) { m_currentOnly = on; }
     bool currentRowOnly() const { return m_currentOnly; }
@@ -65,8 +68,9 @@ private:
     tz::db::Dataset *m_ds;
     QHash<QString, QString> m_labels;    // lower-case name -> label
     struct Extra {
-        QString name, label;
+        QString name, label, value;
     };
+    const Extra *extra(int i) const;   // nullptr for a field of the dataset
     std::vector<Extra> m_extra;
     QString m_error;
     bool m_failed = false;

@@ -4,6 +4,7 @@
 #include "dates.h"
 #include "folders.h"
 #include "sestava.h"
+#include "userorganisation.h"
 
 using tz::db::Dataset;
 
@@ -24,26 +25,33 @@ QString paperShown(const Dataset &ds, const char *field)
     return v.toString();
 }
 
+QString Organisation::addressLine() const
+{
+    const QString id = ico.isEmpty() ? QString() : QStringLiteral("IČO: ") + ico;
+    return tz::rep::joinNonEmpty({address, id}, QStringLiteral(", "));
+}
+
 Organisation userOrganisation(tz::db::TDM &dm)
 {
-    Organisation o;
-    Dataset &m = dm.Majitel;
     // read anew: the organisation's logo or name may have changed since
-    if (m.isOpen())
-        m.refresh();
-    else
-        m.open();
-    if (m.isEmpty())
-        return o;
-    m.first();
-    o.name = paperText(m, "FIRMA");
-    const QString town = tz::rep::joinNonEmpty({paperText(m, "Psc"), paperText(m, "Adresa2")}, QStringLiteral(" "));
-    o.address = tz::rep::joinNonEmpty({paperText(m, "Adresa1"), town, paperText(m, "Adresa3")}, QStringLiteral(", "));
-    o.town = paperText(m, "Adresa2");
-    const QByteArray logo = m.value(QStringLiteral("Logo")).toByteArray();
-    if (!logo.isEmpty())
-        o.logo = QImage::fromData(logo);
+    const tz::db::OrganisationRecord r = tz::db::readOrganisation(*dm.db());
+    Organisation o;
+    o.name = r.name;
+    o.town = r.town;
+    o.ico = r.ico;
+    const QString place = tz::rep::joinNonEmpty({r.psc, r.town}, QStringLiteral(" "));
+    o.address = tz::rep::joinNonEmpty({r.address1, r.address2, r.address3, place}, QStringLiteral(", "));
+    if (!r.logo.isEmpty())
+        o.logo = QImage::fromData(r.logo);
     return o;
+}
+
+void addOrganisationFields(tz::rep::DatasetSource &source, const Organisation &o)
+{
+    source.addConstantField(QStringLiteral("ORG_NAZEV"), o.name, QStringLiteral("Organizace"));
+    source.addConstantField(QStringLiteral("ORG_ADRESA"), o.addressLine(), QStringLiteral("Adresa organizace"));
+    source.addConstantField(QStringLiteral("ORG_MESTO"), o.town, QStringLiteral("Obec organizace"));
+    source.addConstantField(QStringLiteral("ORG_ICO"), o.ico, QStringLiteral("IČO organizace"));
 }
 
 void handOverLogo(const Organisation &o)
@@ -78,6 +86,7 @@ tz::rep::TSestError PaperRun::runPaper(Dataset &data, const QList<Dataset *> &de
     // one record: the row as the window shows it, never moved (a row being
     // edited stays unstored)
     source.setCurrentRowOnly(oneRecord);
+    addOrganisationFields(source, userOrganisation(m_dm));
     std::vector<std::unique_ptr<tz::rep::DatasetSource>> detailSources;
     std::vector<std::unique_ptr<tz::rep::TSestDetail>> detailReports;
     tz::rep::TSestava rep;

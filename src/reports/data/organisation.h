@@ -3,6 +3,7 @@
 // (and usually inspects), its logo handed over to the report, and the
 // company an item belongs to.
 #include "datamodule.h"
+#include "datasetsource.h"
 #include "sestava.h"
 
 #include <QImage>
@@ -14,16 +15,23 @@
 
 namespace tz {
 
-// The user organisation (dataset Majitel, table Uzivatel).
+// The user organisation (table Uzivatel) as its papers name it.
 struct Organisation
 {
     QString name;
-    QString address;   // street, town and postcode in one line; empty parts left out
-    QString town;      // the place a paper is signed in ("V <town> dne ...")
+    QString address;   // the address lines, then post code and town, in one line; empty parts left out
+    QString town;      // the town alone (the place a paper is signed in)
+    QString ico;
     QImage logo;       // null when there is none
+    // The line under the name on a paper's head: the address and the IČO.
+    QString addressLine() const;
 };
 // Read anew each time: the name or logo may have changed since.
 Organisation userOrganisation(tz::db::TDM &dm);
+
+// The organisation as fields of a paper's data, the same on every record:
+// ORG_NAZEV, ORG_ADRESA (the address line with the IČO), ORG_MESTO, ORG_ICO.
+void addOrganisationFields(tz::rep::DatasetSource &source, const Organisation &o);
 
 // Writes the organisation's logo as "Logox.bmp" for the next report, or removes
 // the file when there is no logo (a report never shows an older logo).

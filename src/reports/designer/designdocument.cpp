@@ -1,4 +1,5 @@
 #include "designdocument.h"
+#include "savefile.h"
 
 #include <QDir>
 #include <QFile>
@@ -258,8 +259,9 @@ LoadStatus writeDefinitionSafely(const QString &path, const QByteArray &bytes, c
         out.cancelWriting();
         return {seUkladaniPredlohy, failed + u' ' + (why.isEmpty() ? QStringLiteral("Zápis se nezdařil.") : why), 0};
     }
-    if (!out.commit())
-        return {seUkladaniPredlohy, failed + u' ' + out.errorString(), 0};
+    QString cause;
+    if (!tz::commitChecked(out, &cause))
+        return {seUkladaniPredlohy, failed + u' ' + cause, 0};
     return {};
 }
 

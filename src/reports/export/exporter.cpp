@@ -1,4 +1,5 @@
 #include "exporter.h"
+#include "savefile.h"
 
 #include "codepage.h"
 
@@ -61,12 +62,21 @@ bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *
 bool writeFileAtomically(const QString &path, const std::function<bool(QIODevice &)> &write, QString *error)
 {
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || !write(f) || !f.commit()) {
-        if (error)
-            *error = QStringLiteral("Výstupní soubor se nepodařilo uložit. (%1: %2)").arg(path, f.errorString());
-        return false;
+    QString cause;
+    if (!f.open(QIODevice::WriteOnly)) {
+        cause = tz::fileErrorText(f);
+    } else if (!write(f)) {
+        cause = tz::fileErrorText(f);
+        f.cancelWriting();
+    } else {
+        tz::commitChecked(f, &cause);
     }
-    return true;
+    if (cause.isEmpty())
+        return true;
+    // the previous file stays
+    if (error)
+        *error = QStringLiteral("Výstupní soubor se nepodařilo uložit. (%1: %2)").arg(path, cause);
+    return false;
 }
 
 } // namespace tz::rep

@@ -7,6 +7,7 @@
 #include <QPageSize>
 #include <QPdfWriter>
 #include <QSaveFile>
+#include "savefile.h"
 
 namespace tz::rep {
 
@@ -52,9 +53,11 @@ public:
             Q_UNUSED(any);
             p.end();
         }
-        if (!file.commit()) {
+        // a write the PDF writer could not make (a full disk) keeps the previous file
+        QString cause;
+        if (!tz::commitChecked(file, &cause)) {
             if (error)
-                *error = QStringLiteral("Výstupní soubor se nepodařilo uložit. (%1: %2)").arg(path, file.errorString());
+                *error = QStringLiteral("Výstupní soubor se nepodařilo uložit. (%1: %2)").arg(path, cause);
             return false;
         }
         files << path;

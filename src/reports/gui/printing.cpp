@@ -1,4 +1,5 @@
 #include "printing.h"
+#include "savefile.h"
 
 #include "exporter.h"
 #include "pagerenderer.h"
@@ -346,9 +347,10 @@ TSestError printCharactersToFile(const QString &path, const PageStore &store, co
         }
     }
     progress.finish();
-    if (!f.commit()) {
+    QString cause;
+    if (!tz::commitChecked(f, &cause)) {
         if (error)
-            *error = f.errorString();
+            *error = cause;
         return seWriteFile;
     }
     return seOK;

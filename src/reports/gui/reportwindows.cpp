@@ -42,7 +42,7 @@ void installReportWindows()
     b.edit = outputBackend().edit;   // the designer, when it is installed
     b.preview = [](TSestava &rep) {
         TFormSestP w(rep, 100, QApplication::activeWindow());
-        w.setEditOffered(bool(outputBackend().edit));
+        w.setEditOffered(bool(outputBackend().edit) && definitionEditingOffered());
         w.exec();
         if (w.editRequested())
             rep.requestEditAfterPreview();

@@ -1,4 +1,5 @@
 #include "xlsxio.h"
+#include "savefile.h"
 
 #include <QDir>
 #include <QFile>
@@ -1118,7 +1119,9 @@ QByteArray relsXml(const std::vector<std::pair<QString, QString>> &rels) // type
 class ZipWriter
 {
 public:
-    explicit ZipWriter(const QString &path) : m_path(path)
+    // `shown` names the workbook in messages (the file is written under a
+    // temporary name first)
+    ZipWriter(const QString &path, const QString &shown) : m_path(shown)
     {
         int err = 0;
         m_zip = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
@@ -1127,7 +1130,7 @@ public:
             zip_error_init_with_code(&ze, err);
             const QString why = qs(zip_error_strerror(&ze));
             zip_error_fini(&ze);
-            throw XlsxError(QStringLiteral("Sešit %1 nelze uložit (%2).").arg(path, why));
+            throw XlsxError(QStringLiteral("Sešit %1 nelze uložit: %2").arg(m_path, tz::fileErrorText(why)));
         }
     }
     ~ZipWriter() { if (m_zip) zip_discard(m_zip); }
@@ -1139,14 +1142,15 @@ public:
         zip_source_t *src = zip_source_buffer(m_zip, d.constData(), zip_uint64_t(d.size()), 0);
         if (!src || zip_file_add(m_zip, ss(name).c_str(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
             if (src) zip_source_free(src);
-            throw XlsxError(QStringLiteral("Sešit %1 nelze uložit (%2).").arg(m_path, qs(zip_strerror(m_zip))));
+            throw XlsxError(QStringLiteral("Sešit %1 nelze uložit: %2").arg(m_path, tz::fileErrorText(qs(zip_strerror(m_zip)))));
         }
     }
 
     void close()
     {
+        // libzip writes a temporary file and renames it: the previous workbook stays on failure
         if (zip_close(m_zip) != 0)
-            throw XlsxError(QStringLiteral("Sešit %1 nelze uložit (%2).").arg(m_path, qs(zip_strerror(m_zip))));
+            throw XlsxError(QStringLiteral("Sešit %1 nelze uložit: %2").arg(m_path, tz::fileErrorText(qs(zip_strerror(m_zip)))));
         m_zip = nullptr;
     }
 
@@ -1315,7 +1319,7 @@ void writeWorkbook(const Workbook &book, const QString &path, const std::vector<
     const QString tmp = path + QStringLiteral(".tmp~");
     QFile::remove(tmp);
     {
-        ZipWriter zip(tmp);
+        ZipWriter zip(tmp, path);
         SharedStrings strings;
         std::vector<QString> names;
         std::set<QString> used;
