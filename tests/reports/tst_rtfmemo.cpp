@@ -419,6 +419,16 @@ private slots:
         QVERIFY2(rtf.contains("\\absw8640\\absh") && rtf.contains("\\qc Na st\\'f8ed"), rtf.constData());
         QVERIFY2(rtf.contains("\\absw7560\\absh") && rtf.contains("\\posx1800\\f0\\cf0\\fs20 \\ql Odsazen\\'fd"), rtf.constData());
         QVERIFY2(rtf.contains("\\absw7200\\absh") && rtf.contains("\\qr Vpravo"), rtf.constData());
+        // the HTML page: the same places
+        const QString html = dir.filePath(QStringLiteral("odstavce.html"));
+        auto htmlExporter = createExporter(QStringLiteral("html"));
+        QVERIFY(htmlExporter->write(m.rep.pages, html, {.range = {1, 1}}, &err));
+        QVERIFY(!htmlExporter->files.isEmpty());
+        const QString page = QString::fromUtf8(readAll(htmlExporter->files.first()));
+        QVERIFY2(page.contains(QStringLiteral("left: 75px; width: 525px;")), qPrintable(page));
+        QVERIFY2(page.contains(QStringLiteral("left: 0px; width: 500px;")), qPrintable(page));
+        QVERIFY2(page.contains(QStringLiteral("<p align=\"center\">")) && page.contains(QStringLiteral("<p align=\"right\">")),
+                 qPrintable(page));
     }
 
     void runsInTheRtfExport()
