@@ -419,6 +419,14 @@ private slots:
         QVERIFY2(rtf.contains("\\absw8640\\absh") && rtf.contains("\\qc Na st\\'f8ed"), rtf.constData());
         QVERIFY2(rtf.contains("\\absw7560\\absh") && rtf.contains("\\posx1800\\f0\\cf0\\fs20 \\ql Odsazen\\'fd"), rtf.constData());
         QVERIFY2(rtf.contains("\\absw7200\\absh") && rtf.contains("\\qr Vpravo"), rtf.constData());
+        // the character page (text export, text-only printers): 12 characters per inch
+        const QList<QByteArray> rows = characterPageBytes(m.rep.pages, {1, 1}, slASCII).split('\n');
+        QVERIFY(rows.size() >= 4);
+        QCOMPARE(rows[1].trimmed(), QByteArray("Odsazeny"));
+        QVERIFY2(rows[1].startsWith(QByteArray(9, ' ') + "Odsazeny"), rows[1].constData());   // 75 / 100 * 12 = 9
+        QVERIFY2(rows[3].startsWith("Vlevo"), rows[3].constData());
+        QVERIFY2(rows[2].indexOf("Vpravo") + 6 == 72 - 12, rows[2].constData());               // 600 - 100 wide: column 60
+        QVERIFY2(rows[0].indexOf("Na stred") > 25, rows[0].constData());
         // the HTML page: the same places
         const QString html = dir.filePath(QStringLiteral("odstavce.html"));
         auto htmlExporter = createExporter(QStringLiteral("html"));
