@@ -350,6 +350,18 @@ QString TDM::protocolNumber(const QVariant &pred, const QVariant &num, const QVa
     return pred.toString() + (num.isNull() ? QString() : QString::number(num.toLongLong())) + za.toString();
 }
 
+bool TDM::checklistFulfilled(const QVariant &vysledek)
+{
+    return vysledek.isValid() && !vysledek.isNull() && vysledek.toBool();
+}
+
+QString TDM::checklistResultWord(const QVariant &potvrzovat, bool textItem, const QVariant &vysledek)
+{
+    if (potvrzovat.isNull() || !potvrzovat.toBool() || textItem)
+        return {};
+    return checklistFulfilled(vysledek) ? QStringLiteral("vyhovuje") : QStringLiteral("nevyhovuje");
+}
+
 QString TDM::longDescription(const QVariant &popis, const QVariant &doplneni, const QVariant &cislo)
 {
     return popis.toString() + QString(9, QLatin1Char(' ')) + doplneni.toString() + QString(4, QLatin1Char(' ')) + cislo.toString();
@@ -624,15 +636,10 @@ void TDM::setupHooks()
         return QVariant(r.value("Popis").toString() + QString(9, QLatin1Char(' ')) + r.value("Doplneni").toString()
                         + QString(4, QLatin1Char(' ')) + r.value("Cislo").toString());
     });
-    // the row's answer as printed: "vyhovuje"/"nevyhovuje" for a confirmed
-    // condition, nothing for a text item
+    // the row's answer as printed: what the inspection window shows
     t_zz_p_revize.addCalcField("Vysledek_text", FieldType::String, 10, [](const RowView &r) -> QVariant {
-        if (!r.value("Potvrzovat").toBool() || r.value("TEXT_1").toInt() == 1)
-            return {};
-        const QVariant v = r.value("Vysledek");
-        if (v.isNull())
-            return {};
-        return v.toBool() ? QStringLiteral("vyhovuje") : QStringLiteral("nevyhovuje");
+        const QString w = checklistResultWord(r.value("Potvrzovat"), r.value("TEXT_1").toInt() == 1, r.value("Vysledek"));
+        return w.isEmpty() ? QVariant() : QVariant(w);
     });
     // the entered value with the text before it ("průměr lana (mm): 16")
     t_zz_p_revize.addCalcField("Hodnota", FieldType::String, 130, [](const RowView &r) -> QVariant {

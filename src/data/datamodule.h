@@ -104,6 +104,13 @@ public:
     // The words of an equipment inspection's row (Typ_look, Zpusobile_Look,
     // zapis) as calculated fields of a query over zz_revize.
     static void addInspectionWords(Dataset &inspections);
+    // A checklist row's answer of a condition to confirm: fulfilled only when
+    // stored so; an answer not stored yet counts as "ne", as the inspection
+    // window shows it. Rows that only take a text give nothing.
+    static bool checklistFulfilled(const QVariant &vysledek);
+    // "vyhovuje" / "nevyhovuje" by checklistFulfilled for a row that is
+    // confirmed (Potvrzovat) and no text item; empty otherwise.
+    static QString checklistResultWord(const QVariant &potvrzovat, bool textItem, const QVariant &vysledek);
     static QString longDescription(const QVariant &popis, const QVariant &doplneni, const QVariant &cislo); // DlouhyPopis
     static QString layoutInspectionName(const QString &typR);  // RozdeleniRevizi.REVIZE
     static QString layoutEquipmentName(const QString &typZ);   // RozdeleniRevizi.ZARIZENI

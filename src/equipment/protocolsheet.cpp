@@ -10,6 +10,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 using tz::db::Dataset;
 using tz::db::Error;
 using tz::db::Field;
@@ -82,45 +84,105 @@ void reopen(Dataset &ds, const char *param, const QVariant &value)
 
 } // namespace
 
-QString documentKindName(const QString &druh)
+namespace {
+
+struct DocumentKind
 {
-    static const QList<std::pair<const char *, const char *>> names = {
-        {"1", "Mostový jeřáb"},   {"2", "Portálový jeřáb"}, {"3", "Konzolový jeřáb"},
-        {"4", "Stožárový jeřáb"}, {"5", "Mobilní jeřáb"},   {"6", "Věžový jeřáb"},
-        {"9", "Zdvihadlo"},       {"A", "Zvedák vozidel"},  {"E", "Zdvihací zařízení"}};
-    for (const auto &[code, name] : names)
-        if (druh.trimmed() == QLatin1String(code))
-            return QString::fromUtf8(name);
-    return {};
+    const char *code, *name;
+    bool neuter; // "způsobilé" rather than "způsobilý"
+};
+constexpr DocumentKind kDocumentKinds[] = {
+    {"1", "Mostový jeřáb", false},   {"2", "Portálový jeřáb", false}, {"3", "Konzolový jeřáb", false},
+    {"4", "Stožárový jeřáb", false}, {"5", "Mobilní jeřáb", false},   {"6", "Věžový jeřáb", false},
+    {"9", "Zdvihadlo", true},        {"A", "Zvedák vozidel", false},  {"E", "Zdvihací zařízení", true}};
+
+const DocumentKind *documentKind(const QString &druh)
+{
+    for (const DocumentKind &k : kDocumentKinds)
+        if (druh.trimmed() == QLatin1String(k.code))
+            return &k;
+    return nullptr;
 }
 
-QString checklistResultText(const QVariant &potvrzovat, const QVariant &vysledek)
+// A term that is a date ("31.12.2005"), else an invalid date.
+QDate termDate(const QString &term)
 {
-    if (potvrzovat.isNull() || !potvrzovat.toBool())
-        return {};
-    return vysledek.toBool() ? QStringLiteral("Vyhovuje") : QStringLiteral("Nevyhovuje");
+    return tz::parseDate(term.trimmed());
+}
+
+} // namespace
+
+QString documentKindName(const QString &druh)
+{
+    const DocumentKind *k = documentKind(druh);
+    return k ? QString::fromUtf8(k->name) : QString();
+}
+
+QString fitnessSentence(const QString &druh, bool fit)
+{
+    const DocumentKind *k = documentKind(druh);
+    const QString name = k ? QString::fromUtf8(k->name) : QStringLiteral("Zařízení");
+    const bool neuter = k ? k->neuter : true;
+    return name + (fit ? QStringLiteral(" je ") : QStringLiteral(" není "))
+        + (neuter ? QStringLiteral("způsobilé") : QStringLiteral("způsobilý")) + QStringLiteral(" provozu.");
+}
+
+QString checklistResultText(const QVariant &potvrzovat, const QVariant &vysledek, bool textItem)
+{
+    QString w = tz::db::TDM::checklistResultWord(potvrzovat, textItem, vysledek);
+    if (!w.isEmpty())
+        w[0] = w[0].toUpper();
+    return w;
 }
 
 QStringList defectSentences(const QVector<DefectTerm> &defects)
 {
-    QStringList out;
-    if (defects.isEmpty())
-        return out;
-    const QString start = QStringLiteral("Závady uvedené pod body ");
-    QString s = start;
-    QString d = defects.first().odstranit;
-    for (const DefectTerm &t : defects) {
-        if (t.odstranit != d) {
-            s += QStringLiteral(" musí být odstraněny do ") + d;
-            out << s;
-            s = start;
-            d = t.odstranit;
+    // the terms in the order they are written: words, dates, none
+    struct Term
+    {
+        QString text;
+        QDate date;
+        QList<int> numbers;
+    };
+    QList<Term> terms;
+    for (const DefectTerm &d : defects) {
+        const QString t = d.odstranit.trimmed();
+        auto same = std::find_if(terms.begin(), terms.end(), [&t](const Term &x) { return x.text == t; });
+        if (same == terms.end()) {
+            terms.push_back({t, termDate(t), {}});
+            same = terms.end() - 1;
         }
-        s += QString::number(t.pc) + QLatin1Char(',');
+        same->numbers << d.pc;
     }
-    const bool date = !d.isEmpty() && d.at(0).isDigit();
-    s += (date ? QStringLiteral(" musí být odstraněny do ") : QStringLiteral(" musí být odstraněny ")) + d + QLatin1Char('.');
-    out << s;
+    auto rank = [](const Term &t) { return t.text.isEmpty() ? 2 : t.date.isValid() ? 1 : 0; };
+    std::stable_sort(terms.begin(), terms.end(), [&rank](const Term &a, const Term &b) {
+        if (rank(a) != rank(b))
+            return rank(a) < rank(b);
+        return rank(a) == 1 && a.date < b.date;
+    });
+    QStringList out;
+    for (Term &t : terms) {
+        std::sort(t.numbers.begin(), t.numbers.end());
+        const bool one = t.numbers.size() == 1;
+        QStringList numbers;
+        for (int n : t.numbers)
+            numbers << QString::number(n);
+        QString s = one ? QStringLiteral("Závada uvedená pod bodem ") : QStringLiteral("Závady uvedené pod body ");
+        s += numbers.join(QStringLiteral(", "));
+        s += one ? QStringLiteral(" musí být odstraněna") : QStringLiteral(" musí být odstraněny");
+        if (t.date.isValid()) {
+            s += QStringLiteral(" do ") + t.text;
+        } else if (!t.text.isEmpty()) {
+            QString word = t.text;
+            // "Neprodleně" reads within the sentence as "neprodleně"; "ČSN ..." stays
+            if (word.size() > 1 && word[0].isUpper() && word[1].isLower())
+                word[0] = word[0].toLower();
+            s += QLatin1Char(' ') + word;
+        }
+        if (!s.endsWith(QLatin1Char('.')))
+            s += QLatin1Char('.');
+        out << s;
+    }
     return out;
 }
 
@@ -168,11 +230,14 @@ void composeProtocolSheet(ExportDoExcelu &sheet, const TemplateDescription &desc
         nadpis = inspectionCaption(text(rev, QStringLiteral("Typ")));
     placeValue(sheet, desc, ost, QStringLiteral("Nadpis"), xlsx::CellValue::fromText(nadpis));
     placeValue(sheet, desc, ost, QStringLiteral("vDruh"), xlsx::CellValue::fromText(documentKindName(druh)));
-    if (!majitel.isEmpty()) {
+    // the inspecting firm by name and address, whether or not its logo stands beside
+    if (!majitel.isEmpty())
         placeValue(sheet, desc, ost, QStringLiteral("ICO"), xlsx::CellValue::fromText(text(majitel, QStringLiteral("Ico"))));
-        placeValue(sheet, desc, ost, QStringLiteral("Adresa"),
-                   xlsx::CellValue::fromText(text(majitel, QStringLiteral("Adresa1"))));
-    }
+    QStringList firm;
+    for (const QString &part : {org.name.trimmed(), org.address.trimmed()})
+        if (!part.isEmpty())
+            firm << part;
+    placeValue(sheet, desc, ost, QStringLiteral("Adresa"), xlsx::CellValue::fromText(firm.join(QStringLiteral(", "))));
     const CellAddress pic = desc.cell(ost, QStringLiteral("Obrazek1"));
     if (pic.placed() && !item.isEmpty()) {
         const QImage img = equipmentPicture(item);
@@ -202,9 +267,24 @@ void composeProtocolSheet(ExportDoExcelu &sheet, const TemplateDescription &desc
     Dataset &list = dm.t_zz_p_revize;
     reopen(list, "polozky", rev.value(QStringLiteral("Polozky")));
     for (list.first(); !list.eof(); list.next()) {
-        const QString result = checklistResultText(list.value(QStringLiteral("Potvrzovat")), list.value(QStringLiteral("Vysledek")));
+        const bool textItem = list.value(QStringLiteral("TEXT_1")).toInt() == 1;
+        const QString result =
+            checklistResultText(list.value(QStringLiteral("Potvrzovat")), list.value(QStringLiteral("Vysledek")), textItem);
         const QString label = text(list, QStringLiteral("Oznaceni"));
         const QString popis = text(list, QStringLiteral("Popis"));
+        if (textItem) {
+            // a free-text answer: the condition, then what was written, line by line
+            sheet.MergeRange(range("A", "I", r));
+            sheet.SetCellWrapped(r, 1, 100, label + QStringLiteral("  ") + popis);
+            ++r;
+            const QString answer = list.value(QStringLiteral("TEXT")).toString().trimmed();
+            for (const QString &line : answer.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")), Qt::SkipEmptyParts)) {
+                sheet.MergeRange(range("B", "I", r));
+                sheet.SetCellWrapped(r, 2, 100, line);
+                ++r;
+            }
+            continue;
+        }
         // a row with a value to enter: the text before the value and the value
         if (list.value(QStringLiteral("CISLO_1")).toInt() == 1) {
             sheet.SetCell(r, 2, label + QStringLiteral("   ") + popis);
@@ -249,9 +329,9 @@ void composeProtocolSheet(ExportDoExcelu &sheet, const TemplateDescription &desc
     }
     int n = a + 1;
     if (rev.value(QStringLiteral("Zpusobile")).toBool()) {
-        sheet.SetCell(a, 1, QStringLiteral("Jeřáb je způsobilý provozu."));
+        sheet.SetCell(a, 1, fitnessSentence(druh, true));
         Dataset terms(db, QStringLiteral("ListOdstranit"));
-        terms.setSql(QStringList{"Select * from zz_zavady where ID=:id", "Order by odstranit, pc"});
+        terms.setSql(QStringList{"Select * from zz_zavady where ID=:id", "Order by pc"});
         terms.setParam(QStringLiteral("id"), rev.value(QStringLiteral("Zavady")));
         terms.open();
         QVector<DefectTerm> list;
@@ -260,7 +340,7 @@ void composeProtocolSheet(ExportDoExcelu &sheet, const TemplateDescription &desc
         for (const QString &s : defectSentences(list))
             sheet.SetCell(n++, 1, s);
     } else {
-        sheet.SetCellBold(a, 1, QStringLiteral("Jeřáb není způsobilý provozu."));
+        sheet.SetCellBold(a, 1, fitnessSentence(druh, false));
         const QString body1 = text(rev, QStringLiteral("Body1"));
         const QString body2 = text(rev, QStringLiteral("Body2"));
         if (!body1.isEmpty()) {

@@ -23,13 +23,23 @@ namespace tz::eq {
 // "Zdvihací zařízení"); empty for an unknown kind.
 QString documentKindName(const QString &druh);
 
-// The result of a checklist row on the document: "Vyhovuje" or "Nevyhovuje"
-// for a condition that is confirmed (Potvrzovat), nothing otherwise.
-QString checklistResultText(const QVariant &potvrzovat, const QVariant &vysledek);
+// The sentence of the conclusion about the item, named by its kind with the
+// adjective agreeing: "Zdvihadlo je způsobilé provozu.", "Mostový jeřáb není
+// způsobilý provozu."; "Zařízení ..." for an unknown kind.
+QString fitnessSentence(const QString &druh, bool fit);
 
-// The sentences about the defects of a fit item: one per run of consecutive
-// defects (in the order given) with the same "Odstranit" text, e.g.
-// "Závady uvedené pod body 1,2, musí být odstraněny do 31.12.2005."
+// The result of a checklist row on the document, by the same rule as the
+// printed record (TDM::checklistResultWord): "Vyhovuje" or "Nevyhovuje" for a
+// condition that is confirmed (Potvrzovat), an unanswered one counting as
+// "ne"; nothing otherwise.
+QString checklistResultText(const QVariant &potvrzovat, const QVariant &vysledek, bool textItem = false);
+
+// The sentences about the terms of the defects of a fit item: one sentence
+// per term, the defects of the term by number, e.g. "Závady uvedené pod body
+// 1, 2 musí být odstraněny do 31.12.2005." or "Závada uvedená pod bodem 3
+// musí být odstraněna ihned.". Worded terms come first (in the order of their
+// first defect), then dates from the earliest, then the defects without a
+// term ("... musí být odstraněny.").
 struct DefectTerm
 {
     int pc = 0;

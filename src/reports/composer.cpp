@@ -560,9 +560,11 @@ void Composer::layoutSection(int kind)
     }
     layoutBands(s);
     if (d.grid.rasterType == 1) {
+        // onto the nearest character line: a section one line high (its height
+        // the line height rounded) moves exactly one line down
         const double lh = d.grid.lineHeight();
         if (lh > 0)
-            c.y = int(std::ceil(std::ceil(c.y / lh - 1e-6) * lh - 1e-6));
+            c.y = int(std::lround(std::lround(c.y / lh) * lh));
     }
 }
 
@@ -818,11 +820,34 @@ TSestError Composer::runMaster()
     return c.cancel ? sePreruseno : seOK;
 }
 
+namespace {
+
+// The background picture of record I,7: a picture handed over under that
+// name, else the file beside the definition, else the name as a path.
+QImage backgroundPicture(const QString &name, const QString &definitionFolder)
+{
+    QStringList tries{QDir(handoverFolder()).filePath(QFileInfo(name).fileName())};
+    if (!definitionFolder.isEmpty())
+        tries << QDir(definitionFolder).filePath(name);
+    tries << name;
+    for (const QString &path : tries)
+        if (QFileInfo(path).isFile()) {
+            QImage img(path);
+            if (!img.isNull())
+                return img;
+        }
+    return {};
+}
+
+} // namespace
+
 TSestError TSestavaD::compose(bool noPaging)
 {
     pages.pageSetup = processPageSetup();
     pages.grid = def.grid;
     pages.background = def.background;
+    if (pages.background.picture.isNull() && !pages.background.fileName.trimmed().isEmpty())
+        pages.background.picture = backgroundPicture(pages.background.fileName.trimmed(), definitionFolder);
     pages.printBackground = def.background.own ? def.background.print : printBackground;
     Cursor cur;
     cur.store = &pages;

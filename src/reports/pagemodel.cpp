@@ -166,7 +166,8 @@ namespace {
 // the whole text is in the element's font; with them, fmtOf gives the format
 // of every character and each line gets its runs.
 std::vector<TextLine> layoutCore(const QString &text, const std::vector<int> *fmtOf,
-                                 const std::vector<TextFormat> *formats, const TSiReportElement &e, int width, bool wrap)
+                                 const std::vector<TextFormat> *formats, const TSiReportElement &e, int width, bool wrap,
+                                 const std::vector<ParagraphFormat> *paragraphs = nullptr)
 {
     const std::shared_ptr<MeasuredFont> base = measuredFont(e);
     const QFontMetricsF &fm = base->metrics;
@@ -186,7 +187,21 @@ std::vector<TextLine> layoutCore(const QString &text, const std::vector<int> *fm
         step = 100.0 / pitch * 72.0;
     const double lineH = roman ? 16.667 : fm.height() / 72.0;
     const double ascent = roman ? 16.667 * fm.ascent() / fm.height() : fm.ascent() / 72.0;
-    const double limit = width * 72.0;
+    // the paragraph of each line of the text (formatted text only)
+    size_t para = 0;
+    bool firstOfPara = true;
+    auto paragraph = [&]() -> ParagraphFormat {
+        return paragraphs && para < paragraphs->size() ? (*paragraphs)[para] : ParagraphFormat();
+    };
+    auto indentOf = [&]() {
+        const ParagraphFormat f = paragraph();
+        return double(std::max(0, f.leftIndent + (firstOfPara ? f.firstIndent : 0)));
+    };
+    // the width a line of the current paragraph may take, never below a tenth of the box
+    auto limitNow = [&]() {
+        const double room = width - indentOf() - std::max(0, paragraph().rightIndent);
+        return std::max(room, width / 10.0) * 72.0;
+    };
     const double tabStop = fm.horizontalAdvance(QLatin1Char('x')) * 8;
     const bool wrapAll = wrap;
 
@@ -212,6 +227,11 @@ std::vector<TextLine> layoutCore(const QString &text, const std::vector<int> *fm
         l.height = lineH;
         l.ascent = ascent;
         l.wrapped = wrapped;
+        if (paragraphs && !paragraphs->empty()) {
+            l.indent = indentOf();
+            l.rightIndent = std::max(0, paragraph().rightIndent);
+            l.alignment = paragraph().alignment;
+        }
         if (rich) {
             double x = 0;
             for (int k = 0; k < int(t.size()); ++k) {
@@ -267,13 +287,16 @@ std::vector<TextLine> layoutCore(const QString &text, const std::vector<int> *fm
             curFmt.clear();
             x = 0;
             lastBlank = -1;
+            ++para;
+            firstOfPara = true;
             continue;
         }
         const double w = charWidth(c, x, fi);
-        if (wrapAll && x + w > limit + 0.01 && !cur.isEmpty()) {
+        if (wrapAll && x + w > limitNow() + 0.01 && !cur.isEmpty()) {
             if (c == u' ') {
                 // a blank at the edge ends the line and is dropped
                 push(cur, curFmt, x, true, fi);
+                firstOfPara = false;
                 cur.clear();
                 curFmt.clear();
                 x = 0;
@@ -289,6 +312,7 @@ std::vector<TextLine> layoutCore(const QString &text, const std::vector<int> *fm
                     tailFmt.assign(curFmt.begin() + lastBlank + 1, curFmt.end());
                 }
                 push(head, headFmt, xAtBlank, true, fi);
+                firstOfPara = false;
                 cur = tail;
                 curFmt = std::move(tailFmt);
                 x = 0;
@@ -296,6 +320,7 @@ std::vector<TextLine> layoutCore(const QString &text, const std::vector<int> *fm
                     x += charWidth(cur[t], x, rich ? curFmt[size_t(t)] : 0);
             } else {
                 push(cur, curFmt, x, true, fi);
+                firstOfPara = false;
                 cur.clear();
                 curFmt.clear();
                 x = 0;
@@ -317,6 +342,22 @@ std::vector<TextLine> layoutCore(const QString &text, const std::vector<int> *fm
 
 } // namespace
 
+Alignment lineAlignment(const TextLine &l, Alignment elementAlignment)
+{
+    return l.alignment >= alLeft && l.alignment <= alJustify ? Alignment(l.alignment) : elementAlignment;
+}
+
+double lineStart(const TextLine &l, const QRect &box, Alignment elementAlignment)
+{
+    const double left = box.left() + l.indent;
+    const double right = box.right() + 1 - l.rightIndent;
+    switch (lineAlignment(l, elementAlignment)) {
+    case alRight: return right - l.width;
+    case alCenter: return left + (right - left - l.width) / 2.0;
+    default: return left;
+    }
+}
+
 std::vector<TextLine> layoutText(const QString &text, const TSiReportElement &e, int width, bool wrap)
 {
     return layoutCore(text, nullptr, nullptr, e, width, wrap);
@@ -337,7 +378,7 @@ std::vector<TextLine> layoutFormatted(const FormattedText &ft, const TSiReportEl
     }
     if (formats.empty())
         formats.push_back(elementFormat(e));
-    return layoutCore(text, &fmtOf, &formats, e, width, wrap);
+    return layoutCore(text, &fmtOf, &formats, e, width, wrap, &ft.paragraphs);
 }
 
 const TSiReportElement &OutputElement::el() const

@@ -54,9 +54,20 @@ struct TextLine {
     double height = 0;
     double ascent = 0;
     bool wrapped = false; // ended by wrapping (justified alignment spreads it)
+    // Formatted text: the paragraph's place in the box (hundredths of an inch
+    // from the box's left and right edges) and its alignment (-1: the element's).
+    double indent = 0, rightIndent = 0;
+    int alignment = -1;
     // Formatted text only; empty: the whole line is in the element's font.
     std::vector<TextRun> runs;
 };
+
+// The alignment of a line: its paragraph's where formatted text sets one,
+// else the element's.
+Alignment lineAlignment(const TextLine &l, Alignment elementAlignment);
+// Where a line of `box` starts (hundredths of an inch), by its alignment and
+// its paragraph's indents.
+double lineStart(const TextLine &l, const QRect &box, Alignment elementAlignment);
 
 // The font of a text-like element for drawing and measuring, at its point size.
 QFont elementFont(const TSiReportElement &e);

@@ -77,12 +77,8 @@ void drawText(QPainter &p, const OutputElement &o, double fontScale)
         }
         double y = b.top();
         for (const TextLine &l : o.lines) {
-            double x = b.left();
-            const Alignment al = o.el().alignment();
-            if (al == alRight)
-                x = b.right() + 1 - l.width;
-            else if (al == alCenter)
-                x = b.left() + (b.width() - l.width) / 2.0;
+            const Alignment al = lineAlignment(l, o.el().alignment());
+            const double x = lineStart(l, b, o.el().alignment());
             if (!l.runs.empty()) {
                 // formatted text keeps its measured positions (no spreading)
                 drawRuns(p, o, l, x, y + l.ascent, fontScale);

@@ -6,6 +6,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace tz::rep {
@@ -67,7 +68,11 @@ struct State {
     int font = -1;           // -1: the base font
     int colour = -1;         // -1: the base colour
     int uc = 1;              // fallback characters after \uN
+    ParagraphFormat para;    // of the paragraph being read
 };
+
+// Twips to hundredths of an inch.
+int fromTwips(int twips) { return int(std::lround(twips * 100.0 / 1440.0)); }
 
 struct FontDef {
     QString name;
@@ -123,6 +128,7 @@ private:
     int m_red = -1, m_green = -1, m_blue = -1;
     int m_codePage = 1250;   // \ansicpg
     int m_pendingSkip = 0;   // fallback characters still to drop after \uN
+    std::vector<ParagraphFormat> m_lineFormats;   // of every line ended so far
 
     TextFormat format() const
     {
@@ -308,6 +314,8 @@ private:
             if (m_st.dest == Dest::Text) {
                 m_pendingSkip = 0;
                 append(QChar(*sym));
+                if (*sym == u'\n')
+                    m_lineFormats.push_back(m_st.para);   // the line just ended
             }
             return;
         }
@@ -360,6 +368,29 @@ private:
                 m_blue = std::clamp(param, 0, 255);
             return;
         }
+        // paragraph formatting
+        if (w == QLatin1String("pard")) {
+            m_st.para = ParagraphFormat();
+            return;
+        }
+        static const QHash<QString, int> aligns = {{QStringLiteral("ql"), 0}, {QStringLiteral("qr"), 1},
+                                                   {QStringLiteral("qc"), 2}, {QStringLiteral("qj"), 3}};
+        if (const auto a = aligns.constFind(w); a != aligns.constEnd()) {
+            m_st.para.alignment = *a;
+            return;
+        }
+        if (w == QLatin1String("li") || w == QLatin1String("lin")) {
+            m_st.para.leftIndent = fromTwips(param);
+            return;
+        }
+        if (w == QLatin1String("ri") || w == QLatin1String("rin")) {
+            m_st.para.rightIndent = fromTwips(param);
+            return;
+        }
+        if (w == QLatin1String("fi")) {
+            m_st.para.firstIndent = fromTwips(param);
+            return;
+        }
         // character formatting
         if (w == QLatin1String("b"))
             setStyle(1, hasParam, param);
@@ -391,7 +422,15 @@ private:
             m_out.spans.back().text.chop(1);
             if (m_out.spans.back().text.isEmpty())
                 m_out.spans.pop_back();
+        } else {
+            m_lineFormats.push_back(m_st.para);   // a last line without its mark
         }
+        // one format per line of the text; none at all when every line keeps the element's
+        const qsizetype lines = m_out.plainText().count(u'\n') + 1;
+        m_lineFormats.resize(size_t(lines), m_st.para);
+        if (std::any_of(m_lineFormats.begin(), m_lineFormats.end(),
+                        [](const ParagraphFormat &f) { return !(f == ParagraphFormat()); }))
+            m_out.paragraphs = std::move(m_lineFormats);
     }
 };
 

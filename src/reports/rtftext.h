@@ -13,6 +13,7 @@
 //                  declared Western in a 1252 document), \uN is Unicode.
 //                  The typographic quotes print as Czech quotes:
 //                  \ldblquote „  \rdblquote “  \lquote ‚  \rquote ‘.
+//                  Each paragraph keeps its alignment and indents.
 //   rtfPlainText() the same text without formatting.
 //
 //     const FormattedText t = readRtf(memo, {"Arial", 10, 0, 0});
@@ -37,9 +38,21 @@ struct TextSpan {
     bool operator==(const TextSpan &) const = default;
 };
 
+// How a paragraph of an RTF memo stands in its box: its alignment (\\ql,
+// \\qr, \\qc, \\qj; -1 keeps the element's) and its indents (\\li, \\ri,
+// \\fi) in hundredths of an inch.
+struct ParagraphFormat {
+    int alignment = -1;   // Alignment of the element model: 0 left, 1 right, 2 centre, 3 justified
+    int leftIndent = 0, rightIndent = 0, firstIndent = 0;
+    bool operator==(const ParagraphFormat &) const = default;
+};
+
 struct FormattedText {
     // Neighbouring spans never share a format; no span is empty.
     std::vector<TextSpan> spans;
+    // One format for each line of the plain text (the lines the "\n" of the
+    // text separate), in order; empty when the document sets none.
+    std::vector<ParagraphFormat> paragraphs;
     QString plainText() const;
 };
 

@@ -181,6 +181,34 @@ private Q_SLOTS:
         QCOMPARE(definition, QStringLiteral("evretez.pts"));
     }
 
+    // A card whose inspections run onto a second page: that page starts with
+    // the card's title and the accessory's evidence number; the first page
+    // keeps its own heading only.
+    void longCardSecondPage()
+    {
+        for (int i = 0; i < 70; ++i)
+            m_db->exec("insert into revize (PORADI, DRUH, DATUM, TYPREVIZE, VYSLEDEK, PROVEDL, Firma) values "
+                       "(1, 'R', :d, '1', 'Vyhovuje', 'Tomáš Kříž', 'Revize Zdvih s.r.o.')",
+                       {{"d", QDate(1990, 1, 15).addMonths(i)}});
+        const QString pdf = cardPdf(1, "dlouha.pdf");
+        QVERIFY(!pdf.isEmpty());
+        auto page = [&](int n) {
+            return run(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QString::number(n), QStringLiteral("-l"),
+                                                     QString::number(n), QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf,
+                                                     QStringLiteral("-")})
+                .out.simplified();
+        };
+        const QString first = page(1), second = page(2);
+        // the header above the first inspection of the page
+        const qsizetype rows = second.indexOf(QStringLiteral("pravidelná"));
+        for (const QString &h : {QStringLiteral("Evidenční karta – vázací řetěz"), QStringLiteral("Evidenční číslo: R-001")})
+            QVERIFY2(second.indexOf(h) >= 0 && second.indexOf(h) < rows, qPrintable(h + " not at the top of: " + second));
+        QVERIFY2(second.contains(QStringLiteral("Tomáš Kříž")), qPrintable(second));
+        QVERIFY2(!first.contains(QStringLiteral("Evidenční karta – vázací řetěz")), qPrintable(first));
+        QVERIFY(first.contains(QStringLiteral("EVIDENČNÍ KARTA")));
+        QVERIFY(m_messages.isEmpty());
+    }
+
     // "Tisk karet" over the main window's list: every accessory of the list in
     // its order, each with its own picture and history; without a printer the
     // series ends after the first card and the list keeps its row.

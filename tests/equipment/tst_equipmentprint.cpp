@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStandardPaths>
 #include <QtTest>
 
@@ -67,6 +68,29 @@ class TstEquipmentPrint : public QObject, DemoProgramFolder
         if (definition)
             *definition = pr.definitionFile();
         return e == rep::seOK ? pdfText(out) : QString();
+    }
+
+    // The text of page `page` of a PDF; empty beyond its last page.
+    static QString pdfPageText(const QString &pdf, int page)
+    {
+        return run(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                                                 QString::number(page), QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf,
+                                                 QStringLiteral("-")})
+            .out.simplified();
+    }
+
+    // The workbook record of inspection `id`, composed from the installed template.
+    std::unique_ptr<ExportDoExcelu> composedSheet(int id)
+    {
+        const InstalledFile ini = findInstalled(m_tmp->path(), kProtocolTemplate + QStringLiteral(".ini"));
+        if (!ini.found())
+            return nullptr;
+        auto sheet = std::make_unique<ExportDoExcelu>();
+        sheet->setProgramFolder(m_tmp->path());
+        sheet->Connect();
+        sheet->OpenWorkbook(kProtocolTemplate);
+        composeProtocolSheet(*sheet, TemplateDescription::load(ini.path), *m_dm, id);
+        return sheet;
     }
 
 private Q_SLOTS:
@@ -251,14 +275,23 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("terms");   // "pc:odstranit"
         QTest::addColumn<QStringList>("sentences");
         QTest::newRow("one term") << QStringList{"1:31.12.2005", "2:31.12.2005"}
-                                  << QStringList{"Závady uvedené pod body 1,2, musí být odstraněny do 31.12.2005."};
+                                  << QStringList{"Závady uvedené pod body 1, 2 musí být odstraněny do 31.12.2005."};
         QTest::newRow("a word") << QStringList{"1:Neprodleně"}
-                                << QStringList{"Závady uvedené pod body 1, musí být odstraněny Neprodleně."};
+                                << QStringList{"Závada uvedená pod bodem 1 musí být odstraněna neprodleně."};
         QTest::newRow("two terms") << QStringList{"1:1.6.2005", "2:1.9.2005"}
-                                   << QStringList{"Závady uvedené pod body 1, musí být odstraněny do 1.6.2005",
-                                                  "Závady uvedené pod body 2, musí být odstraněny do 1.9.2005."};
+                                   << QStringList{"Závada uvedená pod bodem 1 musí být odstraněna do 1.6.2005.",
+                                                  "Závada uvedená pod bodem 2 musí být odstraněna do 1.9.2005."};
         QTest::newRow("no term") << QStringList{"1:", "3:"}
-                                 << QStringList{"Závady uvedené pod body 1,3, musí být odstraněny ."};
+                                 << QStringList{"Závady uvedené pod body 1, 3 musí být odstraněny."};
+        // dates from the earliest (not as texts sort), words before them, no term last
+        QTest::newRow("order of terms") << QStringList{"1:1.10.2026", "2:", "3:ihned", "4:15.9.2026", "5:1.10.2026", "6:do 30 dnů"}
+                                        << QStringList{"Závada uvedená pod bodem 3 musí být odstraněna ihned.",
+                                                       "Závada uvedená pod bodem 6 musí být odstraněna do 30 dnů.",
+                                                       "Závada uvedená pod bodem 4 musí být odstraněna do 15.9.2026.",
+                                                       "Závady uvedené pod body 1, 5 musí být odstraněny do 1.10.2026.",
+                                                       "Závada uvedená pod bodem 2 musí být odstraněna."};
+        QTest::newRow("a term with its stop") << QStringList{"2:ihned.", "1:ihned."}
+                                              << QStringList{"Závady uvedené pod body 1, 2 musí být odstraněny ihned."};
         QTest::newRow("no defects") << QStringList{} << QStringList{};
     }
     void defectSentences()
@@ -279,8 +312,17 @@ private Q_SLOTS:
         QCOMPARE(checklistResultText(false, false), QString());
         QCOMPARE(checklistResultText(true, false), QStringLiteral("Nevyhovuje"));
         QCOMPARE(checklistResultText(true, true), QStringLiteral("Vyhovuje"));
+        // not answered: "ne", as the inspection window shows it
+        QCOMPARE(checklistResultText(true, QVariant()), QStringLiteral("Nevyhovuje"));
+        QCOMPARE(checklistResultText(true, true, true), QString());
         QCOMPARE(documentKindName("A"), QStringLiteral("Zvedák vozidel"));
         QVERIFY(documentKindName("Q").isEmpty());
+        // each kind by its own name, the adjective agreeing with it
+        QCOMPARE(fitnessSentence("1", true), QStringLiteral("Mostový jeřáb je způsobilý provozu."));
+        QCOMPARE(fitnessSentence("9", true), QStringLiteral("Zdvihadlo je způsobilé provozu."));
+        QCOMPARE(fitnessSentence("A", false), QStringLiteral("Zvedák vozidel není způsobilý provozu."));
+        QCOMPARE(fitnessSentence("E", false), QStringLiteral("Zdvihací zařízení není způsobilé provozu."));
+        QCOMPARE(fitnessSentence("Q", true), QStringLiteral("Zařízení je způsobilé provozu."));
     }
 
     // The spreadsheet record read back cell by cell from the installed
@@ -327,7 +369,7 @@ private Q_SLOTS:
         const QString all = rest.join('\n');
         for (const char *t : {"2,1 Zjištěné závady:", "3,9 Odstranit do:", "4,1 1.", "4,2 Brzda pojezdu nedobrzďuje",
                               "4,9 ihned", "5,2 Chybí štítek s nosností", "5,9 do 30 dnů", "8,1 Závěr:",
-                              "10,1 Jeřáb není způsobilý provozu.",
+                              "10,1 Mostový jeřáb není způsobilý provozu.",
                               "11,1 Používání je povoleno až po odstranění závad uvedených pod body: ", "11,7 1",
                               "12,1 Odstranění závad uvedených pod body 2 musí ověřit revizní technik.",
                               "14,1 Majitel (uživatel) zařízení má zpracovaný systém bezpečné práce. ", "17,1 Poznámky:",
@@ -352,9 +394,179 @@ private Q_SLOTS:
         while (!wb.displayText(0, line, 1).isEmpty() || !wb.displayText(0, line, 2).isEmpty())
             ++line;
         QCOMPARE(wb.displayText(0, line + 2, 1), QStringLiteral("Závěr:"));
-        QCOMPARE(wb.displayText(0, line + 4, 1), QStringLiteral("Jeřáb je způsobilý provozu."));
+        QCOMPARE(wb.displayText(0, line + 4, 1), QStringLiteral("Mostový jeřáb je způsobilý provozu."));
         for (int i = line; i < line + 30; ++i)
             QVERIFY(wb.displayText(0, i, 1) != QStringLiteral("Zjištěné závady:"));
+    }
+
+    // A condition left at the "ne" the inspection window shows prints as not
+    // fulfilled in the PDF record and in the workbook alike: confirmed with
+    // "OK" the window stores it; an answer never stored reads the same way.
+    void leftAtNe_data()
+    {
+        QTest::addColumn<bool>("throughWindow");
+        QTest::newRow("window confirmed with OK") << true;
+        QTest::newRow("never answered") << false;
+    }
+    void leftAtNe()
+    {
+        QFETCH(bool, throughWindow);
+        const NewInspection rec = createInspection(*m_db, 1, "1", QDate(2026, 12, 1), "1");
+        m_db->exec("update zz_polozkyrev set Vysledek=1 where Revize=:r and Polozka<>3", Params{{"r", rec.polozky}});
+        if (throughWindow) {
+            TFZZRevize w(*m_dm, rec.id);
+            QVERIFY(w.isValid());
+            w.show();
+            QVERIFY(w.checklistArea()->findChild<QWidget *>("V_3")->findChild<QRadioButton *>("ne")->isChecked());
+            w._040SpeedButton21Click();
+            QCOMPARE(w.result(), 1);
+            const QVariant stored =
+                m_db->scalar("select Vysledek from zz_polozkyrev where Revize=:r and Polozka=3", Params{{"r", rec.polozky}});
+            QVERIFY(!stored.isNull() && stored.isValid());
+            QCOMPARE(stored.toBool(), false);
+        } else {
+            QVERIFY(m_db->scalar("select Vysledek from zz_polozkyrev where Revize=:r and Polozka=3", Params{{"r", rec.polozky}})
+                        .isNull());
+        }
+        // the PDF: the row of the condition ends with its result
+        ProtocolRun pr(*m_dm, m_tmp->path());
+        const QString pdf = path("ne.pdf");
+        QCOMPARE(pr.run(rec.id, ProtocolLayout::Simple, [&](rep::TSestava &r) { return r.exportTo("pdf", pdf); }), rep::seOK);
+        QString row;
+        for (const QString &line : pdfLayoutText(pdf).split('\n'))
+            if (line.contains(QStringLiteral("Nosná ocelová konstrukce")))
+                row = line.simplified();
+        QVERIFY2(row.endsWith(QStringLiteral("nevyhovuje")), qPrintable(row));
+        // the workbook: the same row, the same result
+        const auto sheet = composedSheet(rec.id);
+        QVERIFY(sheet);
+        const xlsx::Workbook &wb = sheet->workbook();
+        int r = 26;
+        while (!wb.displayText(0, r, 1).startsWith(QStringLiteral("3.")) && r < 40)
+            ++r;
+        QVERIFY2(wb.displayText(0, r, 1).contains(QStringLiteral("Nosná ocelová konstrukce")), qPrintable(wb.displayText(0, r, 1)));
+        QCOMPARE(wb.displayText(0, r, 9), QStringLiteral("Nevyhovuje"));
+        QCOMPARE(wb.displayText(0, r - 1, 9), QStringLiteral("Vyhovuje"));
+    }
+
+    // The note prints where "Tisknout poznámku v zápisu" (Tisk3) is ticked,
+    // in both layouts and the workbook; "Tisk2" (the technician's address)
+    // does not print it.
+    void notePrintedWithTisk3_data()
+    {
+        QTest::addColumn<int>("layout");
+        QTest::addColumn<bool>("tisk3");
+        QTest::addColumn<bool>("tisk2");
+        for (int layout : {1, 2}) {
+            const QByteArray name = layout == 1 ? "jednodušší" : "podrobnější";
+            QTest::newRow(name + ", Tisk3") << layout << true << false;
+            QTest::newRow(name + ", Tisk2 only") << layout << false << true;
+            QTest::newRow(name + ", neither") << layout << false << false;
+        }
+    }
+    void notePrintedWithTisk3()
+    {
+        QFETCH(int, layout);
+        QFETCH(bool, tisk3);
+        QFETCH(bool, tisk2);
+        const int id = inspectedCrane();
+        m_db->exec("update zz_revize set Tisk3=:t3, Tisk2=:t2, Poznamka='Kladkostroj po generální opravě' where iD=:id",
+                   Params{{"t3", tisk3}, {"t2", tisk2}, {"id", id}});
+        const QString text = protocolText(id, ProtocolLayout(layout));
+        QVERIFY(text.contains(QStringLiteral("R-1/ZZ")));
+        QCOMPARE(text.contains(QStringLiteral("Kladkostroj po generální opravě")), tisk3);
+        const auto sheet = composedSheet(id);
+        QVERIFY(sheet);
+        bool inSheet = false;
+        for (int r = 1; r < 120; ++r)
+            inSheet = inSheet || sheet->workbook().displayText(0, r, 1) == QStringLiteral("Kladkostroj po generální opravě");
+        QCOMPARE(inSheet, tisk3);
+    }
+
+    // However many defects push the record over its pages: every page names
+    // the record and the item, and the signatures never stand on a page
+    // without the conclusion above them.
+    void everyPageNamesTheRecord()
+    {
+        for (int layout : {1, 2}) {
+            for (int defects = 20; defects <= 80; defects += 3) {
+                const int id = inspectedCrane();
+                const int zavady = m_db->scalar("select Zavady from zz_revize where iD=:id", Params{{"id", id}}).toInt();
+                for (int pc = 3; pc <= defects; ++pc)
+                    m_db->exec("insert into zz_zavady (ID, PC, Zavada, Odstranit) values (:z, :pc, :t, 'ihned')",
+                               Params{{"z", zavady}, {"pc", pc}, {"t", QStringLiteral("Závada číslo %1").arg(pc)}});
+                ProtocolRun pr(*m_dm, m_tmp->path());
+                const QString pdf = path(QStringLiteral("dlouhy-%1-%2.pdf").arg(layout).arg(defects));
+                QCOMPARE(pr.run(id, ProtocolLayout(layout), [&](rep::TSestava &r) { return r.exportTo("pdf", pdf); }),
+                         rep::seOK);
+                const QString at = QStringLiteral("layout %1, %2 defects").arg(layout).arg(defects);
+                int pages = 0;
+                bool signed_ = false;
+                for (int page = 1; page < 12; ++page) {
+                    const QString text = pdfPageText(pdf, page);
+                    if (text.isEmpty())
+                        break;
+                    pages = page;
+                    QVERIFY2(text.contains(QStringLiteral("Zápis č.: R-1/ZZ")) && text.contains(QStringLiteral("Ev. č.: MJ-01")),
+                             qPrintable(at + ", page " + QString::number(page) + ": " + text));
+                    if (text.contains(QStringLiteral("revizi provedl"))) {
+                        signed_ = true;
+                        QVERIFY2(text.contains(QStringLiteral("4. Závěr")) && text.contains(QStringLiteral("NENÍ způsobilé")),
+                                 qPrintable(at + ": " + text));
+                    }
+                }
+                QVERIFY2(pages >= 2, qPrintable(at));
+                QVERIFY2(signed_, qPrintable(at));
+                QVERIFY(deleteInspection(*m_db, id));
+            }
+        }
+    }
+
+    // The workbook names the inspecting firm also without a logo, names the
+    // item's own kind in the conclusion, prints the free-text answers and
+    // the sentences of the defects' terms.
+    void sheetOfOtherKinds_data()
+    {
+        QTest::addColumn<int>("poradi");
+        QTest::addColumn<QString>("druh");
+        QTest::addColumn<QString>("conclusion");
+        QTest::newRow("hoist") << 2 << "9" << "Zdvihadlo je způsobilé provozu.";
+        QTest::newRow("vehicle lift") << 2 << "A" << "Zvedák vozidel je způsobilý provozu.";
+        QTest::newRow("overhead crane") << 1 << "1" << "Mostový jeřáb je způsobilý provozu.";
+    }
+    void sheetOfOtherKinds()
+    {
+        QFETCH(int, poradi);
+        QFETCH(QString, druh);
+        QFETCH(QString, conclusion);
+        m_db->exec("update zz_basic set Druh=:d where Poradi=:p", Params{{"d", druh}, {"p", poradi}});
+        const NewInspection rec = createInspection(*m_db, poradi, "1", QDate(2026, 12, 1), druh);
+        m_db->exec("update zz_revize set Zpusobile=1 where iD=:id", Params{{"id", rec.id}});
+        // the free-text item "12. Poznámky" answered in two lines
+        m_db->exec("delete from zz_polozkyrev where Revize=:r and Polozka=13", Params{{"r", rec.polozky}});
+        m_db->exec("insert into zz_polozkyrev (Revize, Polozka, Oznaceni, TEXT) values (:r, 13, '12.', :t)",
+                   Params{{"r", rec.polozky}, {"t", QStringLiteral("Lano vyměněno.\nHák bez vad.")}});
+        for (const auto &[pc, term] : QList<std::pair<int, const char *>>{{1, "31.1.2027"}, {2, ""}, {3, "15.1.2027"}})
+            m_db->exec("insert into zz_zavady (ID, PC, Zavada, Odstranit) values (:z, :pc, 'Vada', :o)",
+                       Params{{"z", rec.zavady}, {"pc", pc}, {"o", QString::fromUtf8(term)}});
+        m_db->exec("update Uzivatel set Logo=null");
+        const auto sheet = composedSheet(rec.id);
+        QVERIFY(sheet);
+        QStringList cells;
+        for (int r = 1; r < 120; ++r)
+            for (int c = 1; c <= 9; ++c)
+                if (!sheet->workbook().displayText(0, r, c).isEmpty())
+                    cells << sheet->workbook().displayText(0, r, c);
+        const QString all = cells.join('\n');
+        for (const QString &t : {QStringLiteral("Revize Zdvih s.r.o., Průmyslová 12, 703 00 Ostrava - Vítkovice"), conclusion,
+                                 QStringLiteral("Lano vyměněno."), QStringLiteral("Hák bez vad."),
+                                 QStringLiteral("Závada uvedená pod bodem 3 musí být odstraněna do 15.1.2027."),
+                                 QStringLiteral("Závada uvedená pod bodem 1 musí být odstraněna do 31.1.2027."),
+                                 QStringLiteral("Závada uvedená pod bodem 2 musí být odstraněna.")})
+            QVERIFY2(cells.contains(t), qPrintable(t + " not in:\n" + all));
+        QVERIFY2(!all.contains(QStringLiteral("Jeřáb je")), qPrintable(all));
+        QVERIFY(cells.indexOf(QStringLiteral("Závada uvedená pod bodem 3 musí být odstraněna do 15.1.2027."))
+                < cells.indexOf(QStringLiteral("Závada uvedená pod bodem 1 musí být odstraněna do 31.1.2027.")));
     }
 
     // LibreOffice Calc, where it is installed, opens the workbook we write.
@@ -376,7 +588,7 @@ private Q_SLOTS:
         if (text.isEmpty())
             QSKIP("LibreOffice could not convert workbooks here (Calc missing?)");
         for (const char *t : {"R-1/ZZ", "MJ-01", "Průběh:", "Nevyhovuje", "Brzda pojezdu nedobrzďuje",
-                              "Jeřáb není způsobilý provozu."})
+                              "Mostový jeřáb není způsobilý provozu."})
             QVERIFY2(text.contains(QString::fromUtf8(t)), qPrintable(QString::fromUtf8(t) + " not in: " + text));
     }
 

@@ -4,6 +4,8 @@
 #include "codepage.h"
 
 #include <QFile>
+#include <QRegularExpression>
+#include <QDir>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -550,6 +552,52 @@ private slots:
         QCOMPARE(d.groups[1].number, 1);
         QCOMPARE(d.sections[8].height, 33);
         QCOMPARE(d.sections[8].tag(), QStringLiteral("U1"));
+    }
+    // The installed evidence cards: the item's picture stands clear of every
+    // rule line of its section, and a card running onto a second page starts
+    // it with a header of the card's title and the item's number (not on the
+    // first page, which has its own).
+    void evidenceCardsLayout_data()
+    {
+        QTest::addColumn<QString>("file");
+        const QStringList names = QDir(QStringLiteral(TZ_INSTALLED_REPORTS)).entryList({QStringLiteral("ev*.pts")}, QDir::Files);
+        QVERIFY(names.size() >= 15);
+        for (const QString &n : names)
+            QTest::newRow(qPrintable(n)) << n;
+    }
+    void evidenceCardsLayout()
+    {
+        QFETCH(QString, file);
+        TSestavaTyp rep;
+        const LoadStatus st = loadDefinitionFile(rep, QStringLiteral(TZ_INSTALLED_REPORTS "/") + file);
+        QVERIFY2(st.ok(), qPrintable(st.message));
+        for (const TOddilSestavy &sec : rep.def.sections) {
+            for (const TSiReportElement &pic : sec.elements) {
+                if (pic.kind != ekPicture || pic.name.contains(QLatin1String("Logox")))
+                    continue;
+                for (const TSiReportElement &r : sec.elements) {
+                    if (r.kind != ekLine && r.kind != ekFrame)
+                        continue;
+                    const bool across = r.left < pic.left + pic.width && r.left + r.width > pic.left;
+                    for (int y : {r.top, r.top + r.height})
+                        QVERIFY2(!across || y < pic.top || y > pic.top + pic.height,
+                                 qPrintable(QStringLiteral("%1: the picture %2..%3 covers the rule at %4")
+                                                .arg(sec.tag())
+                                                .arg(pic.top)
+                                                .arg(pic.top + pic.height)
+                                                .arg(y)));
+                }
+            }
+        }
+        const TOddilSestavy &header = rep.def.sections[1];
+        QVERIFY(header.visible && header.height > 0);
+        QVERIFY(rep.def.noHeaderOnFirstPage());
+        QStringList shown;
+        for (const TSiReportElement &e : header.elements)
+            shown << (e.kind == ekField ? QStringLiteral("#") + e.referenceName : e.text);
+        QVERIFY2(shown.join('|').contains(QStringLiteral("Evidenční karta")), qPrintable(shown.join('|')));
+        QVERIFY2(shown.join('|').contains(QRegularExpression(QStringLiteral("#(EVID_C|Evid_C|EVID_C_SET|OZNACENI)"))),
+                 qPrintable(shown.join('|')));
     }
 };
 

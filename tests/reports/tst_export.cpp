@@ -1,8 +1,12 @@
 // Export formats: exact bytes of the character page, escaping in HTML and RTF,
 // page files of SVG, PDF pages.
 #include "exporter.h"
+#include "pagerenderer.h"
 #include "reporttestutil.h"
 
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QXmlStreamReader>
 
 using namespace tz::rep;
@@ -33,6 +37,32 @@ PageStore store(int pages)
     s.pageSetup = PageSetup{};
     s.pages.resize(size_t(pages));
     return s;
+}
+
+// A report of `rows` records "Záznam 01", "Záznam 02", ... over a body of
+// `bodyHeight` with the field at its top; `header` lines go before the body.
+struct RowsReport {
+    MemoryDataSource src{{{QStringLiteral("R"), SourceFieldType::String}}};
+    TSestavaD rep;
+    RowsReport(int rows, int bodyHeight, const QStringList &header = {}, int fieldHeight = 17)
+    {
+        for (int i = 1; i <= rows; ++i)
+            src.addRow({QStringLiteral("Záznam %1").arg(i, 2, 10, QLatin1Char('0'))});
+        rep.dataSource = &src;
+        rep.collectFields();
+        tzt::loadLines(rep, header + QStringList{QStringLiteral("I,3,2,1,%1,0").arg(bodyHeight),
+                                                 tzt::text("T", 2, "R", 0, 0, 300, fieldHeight)});
+    }
+};
+
+// Runs a program to its end; its output, or nothing when it could not run.
+QByteArray runTool(const QString &program, const QStringList &args)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForStarted() || !p.waitForFinished(180000))
+        return {};
+    return p.readAllStandardOutput();
 }
 
 QByteArray crlf(const QList<QByteArray> &rows)
@@ -282,15 +312,18 @@ private slots:
         QVERIFY(rtf.startsWith("{\\rtf1\\ansi\\ansicpg1250\\deff0\\deftab720{\\fonttbl{\\f0\\fnil\\fcharset238 Arial;}}"));
         QVERIFY(rtf.contains("{\\info{\\doccomm Produced by: VAMEL Report Generator ("));
         QVERIFY(rtf.contains("\\viewkind1\\paperw11894\\paperh16833\\margl720\\margr720\\margt806\\margb806\\headery0\\footery0\r\n"));
-        QVERIFY2(rtf.contains("\\par\\pard\\brdrt\\brdrs\\brdrw20 \\brdrl\\brdrs\\brdrw20 \\brdrb\\brdrs\\brdrw20 "
+        QVERIFY2(rtf.contains("\\pard\\brdrt\\brdrs\\brdrw20 \\brdrl\\brdrs\\brdrw20 \\brdrb\\brdrs\\brdrw20 "
                               "\\brdrr\\brdrs\\brdrw20 \\pvpg\\phpg\\absw4320\\absh-288\\posy1008\\posx720"
                               "\\f0\\cf0\\fs20 \\b\\qc \\{a\\} \\\\ \\'f8\\b0"),
                  rtf.constData());
         QVERIFY(rtf.contains("{\\sp{\\sn shapeType}{\\sv 3}}{\\sp{\\sn lineDashing}{\\sv 1}}{\\sp{\\sn fillOpacity}{\\sv 0}}}}"));
         QVERIFY(rtf.contains("{\\sp{\\sn shapeType}{\\sv 2}}"));
         QVERIFY(rtf.contains("{\\sp{\\sn fLine}{\\sv 0}}{\\sp{\\sn fBehindDocument}{\\sv 1}}}}"));
-        QVERIFY(rtf.contains("\\par\\page}"));
-        QVERIFY(rtf.endsWith("\\par}\r\n}"));
+        // each page's elements, then the empty paragraph that carries them,
+        // on a new page from the second page on
+        QVERIFY(rtf.contains("}\\pard\\plain\\fs2\\sl-20\\slmult0\\par\r\n{"));
+        QVERIFY(rtf.endsWith("}\\pard\\plain\\pagebb\\fs2\\sl-20\\slmult0\\par\r\n}"));
+        QCOMPARE(rtf.count("\\pagebb"), 1);
         bool neverNegative = false;
         QCOMPARE(braceBalance(rtf, &neverNegative), 0);
         QVERIFY(neverNegative);
@@ -351,7 +384,8 @@ private slots:
         QVERIFY2(group.contains(shapeType), group.constData());
         QVERIFY2(group.endsWith("{\\sp{\\sn fBehindDocument}{\\sv 1}}}}"), group.constData());
         // the page goes on with the text's paragraph, not with stray braces
-        QVERIFY2(rtf.mid(end + 1).startsWith("\\par\\pard"), rtf.mid(end + 1, 40).constData());
+        QVERIFY2(rtf.mid(end + 1).startsWith("\\pard\\brdr") || rtf.mid(end + 1).startsWith("\\pard\\pvpg"),
+                 rtf.mid(end + 1, 40).constData());
     }
 
     void svgOneFilePerPage()
@@ -376,6 +410,109 @@ private slots:
             QVERIFY2(!x.hasError(), qPrintable(x.errorString()));
             QCOMPARE(texts.size(), 1);
         }
+    }
+
+    // A report of five pages written as RTF and opened by LibreOffice Writer:
+    // every page's first record stands on the page of the same number, and
+    // no page is empty or holds another page's records.
+    void rtfPagesInAWordProcessor()
+    {
+        const QString office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+        if (office.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            QSKIP("LibreOffice (soffice) or pdftotext is not installed");
+        // A4 with margins 70: a printable height of 1029, five bodies of 200 to a page
+        RowsReport r(25, 200, {QStringLiteral("I,2,0,826,1169,50,50,70,70,1,0")});
+        QCOMPARE(r.rep.compose(), seOK);
+        QCOMPARE(r.rep.pages.pageCount(), 5);
+        QTemporaryDir dir;
+        const QString rtf = dir.filePath(QStringLiteral("zaznamy.rtf"));
+        QString err;
+        QVERIFY2(createExporter(QStringLiteral("rtf"))->write(r.rep.pages, rtf, {.range = {1, 5}}, &err), qPrintable(err));
+        runTool(office, {QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("profil")),
+                         QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("pdf"),
+                         QStringLiteral("--outdir"), dir.path(), rtf});
+        const QString pdf = dir.filePath(QStringLiteral("zaznamy.pdf"));
+        QVERIFY2(QFile::exists(pdf), "LibreOffice wrote no PDF");
+        for (int page = 1; page <= 6; ++page) {
+            const QString text = QString::fromUtf8(runTool(QStringLiteral("pdftotext"),
+                                                           {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                                                            QString::number(page), QStringLiteral("-enc"),
+                                                            QStringLiteral("UTF-8"), pdf, QStringLiteral("-")}))
+                                     .simplified();
+            QStringList want, got;
+            if (page <= 5)
+                for (int i = 5 * page - 4; i <= 5 * page; ++i)
+                    want << QStringLiteral("Záznam %1").arg(i, 2, 10, QLatin1Char('0'));
+            static const QRegularExpression row(QStringLiteral("Záznam \\d\\d"));
+            for (auto m = row.globalMatch(text); m.hasNext();)
+                got << m.next().captured();
+            QCOMPARE(got, want);
+        }
+    }
+
+    // A report on the character grid (6 lines per inch, a line 16.667 high):
+    // a body one, two or three lines high moves exactly that many lines on.
+    void characterGridLineSteps_data()
+    {
+        QTest::addColumn<int>("bodyHeight");
+        QTest::addColumn<int>("linesPerRecord");
+        QTest::newRow("one line") << 17 << 1;
+        QTest::newRow("one line, drawn 16") << 16 << 1;
+        QTest::newRow("two lines") << 33 << 2;
+        QTest::newRow("three lines") << 50 << 3;
+    }
+    void characterGridLineSteps()
+    {
+        QFETCH(int, bodyHeight);
+        QFETCH(int, linesPerRecord);
+        RowsReport r(5, bodyHeight, {QStringLiteral("I,2,0,826,1169,50,50,50,50,1,0"), QStringLiteral("I,6,1,8,8,0,1,0,0")},
+                     16);
+        QCOMPARE(r.rep.compose(), seOK);
+        QList<QByteArray> want;
+        for (int i = 1; i <= 5; ++i) {
+            want << "Zaznam " + QByteArray::number(i).rightJustified(2, '0');   // the ASCII code page drops the accent
+            for (int k = 1; k < linesPerRecord && i < 5; ++k)
+                want << QByteArray();
+        }
+        QList<QByteArray> got = characterPageBytes(r.rep.pages, {1, 1}, slASCII).split('\n');
+        got.removeLast();   // after the last line's CR LF
+        for (QByteArray &l : got)
+            l = l.trimmed();
+        QCOMPARE(got, want);
+    }
+
+    // The background picture of a definition (record I,7) is loaded from the
+    // definition's folder and drawn where the record places it: in the page
+    // the preview and the printer draw, and in the PDF.
+    void backgroundPicture()
+    {
+        QTemporaryDir dir;
+        QImage red(60, 60, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        QVERIFY(red.save(dir.filePath(QStringLiteral("pozadi.png"))));
+        RowsReport r(1, 40, {QStringLiteral("I,2,0,826,1169,50,50,50,50,1,0"),
+                             QStringLiteral("I,7,1,1,1,200,300,100,100,pozadi.png")});
+        r.rep.definitionFolder = dir.path();
+        QCOMPARE(r.rep.compose(), seOK);
+        QVERIFY(!r.rep.pages.background.picture.isNull());
+        QVERIFY(r.rep.pages.printBackground);
+        // the page as drawn, 100 dots per inch: red inside the rectangle, white outside
+        const QImage page = renderPageImage(r.rep.pages, 0, 100);
+        QCOMPARE(page.pixelColor(250, 350), QColor(Qt::red));
+        QCOMPARE(page.pixelColor(150, 350), QColor(Qt::white));
+        const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+        if (pdftoppm.isEmpty())
+            QSKIP("poppler-utils (pdftoppm) are not installed: the PDF is not looked at");
+        const QString pdf = dir.filePath(QStringLiteral("pozadi.pdf"));
+        QString err;
+        QVERIFY(createExporter(QStringLiteral("pdf"))->write(r.rep.pages, pdf, {.range = {1, 1}}, &err));
+        runTool(pdftoppm, {QStringLiteral("-r"), QStringLiteral("50"), QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf,
+                           dir.filePath(QStringLiteral("stranka"))});
+        const QImage shot(dir.filePath(QStringLiteral("stranka.png")));
+        QVERIFY(!shot.isNull());
+        const QColor inside = shot.pixelColor(125, 175), outside = shot.pixelColor(75, 175);
+        QVERIFY2(inside.red() > 200 && inside.green() < 60, qPrintable(inside.name()));
+        QVERIFY2(outside.green() > 200, qPrintable(outside.name()));
     }
 
     void pdfPagesAndWriteFailure()

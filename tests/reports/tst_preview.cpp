@@ -16,12 +16,15 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -499,6 +502,110 @@ private slots:
         const QByteArray once = characterPageBytes(rep.pages, {2, 3}, slCP852);
         QVERIFY(once.contains("\xFC\xA0""dek 10"));   // "Řádek" in code page 852: Ř 0xFC, á 0xA0
         QCOMPARE(f.readAll(), once + once);
+    }
+
+    // A job for a printer goes to the system's spooler: a text-only printer
+    // (CUPS "Generic Text-Only") gets the character output as a raw job, a
+    // graphic printer a PDF; a job the spooler refuses is reported with the
+    // spooler's words and nothing is said to have printed. The spooler here
+    // is a stand-in "lp" that keeps what it was given.
+    void spooledJobs_data()
+    {
+        QTest::addColumn<QString>("driver");
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("text-only, taken") << "Generic Text-Only Printer" << 0;
+        QTest::newRow("text-only, refused") << "Generic Text-Only Printer" << 1;
+        QTest::newRow("graphic, taken") << "HP LaserJet" << 0;
+        QTest::newRow("graphic, refused") << "HP LaserJet" << 1;
+    }
+    void spooledJobs()
+    {
+        QFETCH(QString, driver);
+        QFETCH(int, exitCode);
+        const QString bin = m_tmp->filePath(QStringLiteral("bin"));
+        QVERIFY(QDir().mkpath(bin));
+        QFile lp(bin + QStringLiteral("/lp"));
+        QVERIFY(lp.open(QIODevice::WriteOnly));
+        lp.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1/args'\ncat > '%1/data'\n"
+                                "[ %2 -eq 0 ] && { echo 'request id is Tiskarna-7 (1 file(s))'; exit 0; }\n"
+                                "echo 'lp: Error - The printer or class does not exist.' >&2\nexit %2\n")
+                     .arg(m_tmp->path())
+                     .arg(exitCode)
+                     .toUtf8());
+        lp.close();
+        QVERIFY(lp.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", bin.toUtf8() + ':' + path);
+        tzt::MessageRecorder messages;
+        setPrinterCatalog(printers({{QStringLiteral("Tiskarna"), driver, {}, true}}));
+        MemoryDataSource src = rows();
+        TSestava rep;
+        useDefinition(rep);
+        rep.dataSource = &src;
+        rep.exportLanguage = slCP852;
+        QCOMPARE(rep.run(), seOK);
+        PrintRequest request;
+        request.range = {1, 2};
+        request.copies = 2;
+        request.title = QStringLiteral("Seznam");
+        const TSestError e = printRequest(rep, request);
+        qputenv("PATH", path);
+        QFile args(m_tmp->filePath(QStringLiteral("args"))), data(m_tmp->filePath(QStringLiteral("data")));
+        QVERIFY(args.open(QIODevice::ReadOnly) && data.open(QIODevice::ReadOnly));
+        const QStringList given = QString::fromUtf8(args.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const QByteArray sent = data.readAll();
+        QVERIFY2(given.join(' ').startsWith(QStringLiteral("-d Tiskarna -n 2 -t Seznam")), qPrintable(given.join(' ')));
+        const bool textOnly = isTextOnlyDriver(driver);
+        QCOMPARE(given.join(' ').endsWith(QStringLiteral("-o raw")), textOnly);
+        if (textOnly)
+            QCOMPARE(sent, characterPageBytes(rep.pages, {1, 2}, slCP852));
+        else
+            QVERIFY2(sent.startsWith("%PDF-"), sent.left(20).constData());
+        if (exitCode == 0) {
+            QCOMPARE(e, seOK);
+            QVERIFY(messages.messages.empty());
+        } else {
+            QCOMPARE(e, seJina);
+            QCOMPARE(messages.messages.size(), size_t(1));
+            const QString said = messages.messages[0].text;
+            QVERIFY2(said.startsWith(QStringLiteral("Tisk se nezdařil")) && said.contains(QStringLiteral("Tiskarna"))
+                         && said.contains(QStringLiteral("The printer or class does not exist.")),
+                     qPrintable(said));
+        }
+    }
+
+    // A real CUPS queue with the "Generic Text-Only" driver, where there is
+    // one: the job is taken.
+    void cupsTextOnlyQueue()
+    {
+        const QString lpstat = QStandardPaths::findExecutable(QStringLiteral("lpstat"));
+        if (lpstat.isEmpty())
+            QSKIP("CUPS is not installed");
+        QProcess p;
+        p.start(lpstat, {QStringLiteral("-e")});
+        p.waitForFinished(30000);
+        QString queue;
+        for (const QString &q : QString::fromLocal8Bit(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            QProcess o;
+            o.start(QStringLiteral("lpoptions"), {QStringLiteral("-p"), q.trimmed()});
+            o.waitForFinished(30000);
+            if (QString::fromLocal8Bit(o.readAllStandardOutput()).contains(QLatin1String("Generic Text-Only")))
+                queue = q.trimmed();
+        }
+        if (queue.isEmpty())
+            QSKIP("CUPS has no queue with the Generic Text-Only driver");
+        setPrinterCatalog(printers({{queue, QStringLiteral("Generic Text-Only Printer"), {}, true}}));
+        tzt::MessageRecorder messages;
+        MemoryDataSource src = rows();
+        TSestava rep;
+        useDefinition(rep);
+        rep.dataSource = &src;
+        QCOMPARE(rep.run(), seOK);
+        PrintRequest request;
+        request.range = {1, 1};
+        request.title = QStringLiteral("Zkouska textove tiskarny");
+        QCOMPARE(printRequest(rep, request), seOK);
+        QVERIFY(messages.messages.empty());
     }
 
     void componentPrint()

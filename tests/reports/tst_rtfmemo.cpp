@@ -361,6 +361,84 @@ private slots:
         QVERIFY2(large > plain * 3, qPrintable(QStringLiteral("%1 %2").arg(plain).arg(large)));
     }
 
+    // Paragraphs of a memo keep their alignment and indents: the reader gives
+    // each line its paragraph's format, the layout places the lines by it, and
+    // the page drawn and the RTF export show it.
+    void paragraphAlignmentAndIndents()
+    {
+        const QString doc = QStringLiteral("{\\rtf1\\pard\\qc Na st\\'f8ed\\par\\pard\\li720\\fi360 Odsazen\\'fd\\par"
+                                           "\\pard\\qr\\ri1440 Vpravo\\par\\pard Vlevo\\par}");
+        const FormattedText t = readRtf(doc, kBase);
+        QCOMPARE(t.plainText(), QStringLiteral("Na střed\nOdsazený\nVpravo\nVlevo"));
+        QCOMPARE(t.paragraphs.size(), size_t(4));
+        QCOMPARE(t.paragraphs[0], (ParagraphFormat{2, 0, 0, 0}));
+        QCOMPARE(t.paragraphs[1], (ParagraphFormat{-1, 50, 0, 25}));
+        QCOMPARE(t.paragraphs[2], (ParagraphFormat{1, 0, 100, 0}));
+        QCOMPARE(t.paragraphs[3], ParagraphFormat());
+        // a document without paragraph formatting has none
+        QVERIFY(readRtf(QStringLiteral("{\\rtf1 a\\par b}"), kBase).paragraphs.empty());
+
+        MemoReport m(doc);
+        QCOMPARE(m.rep.compose(), seOK);
+        const OutputElement &o = m.memo();
+        QCOMPARE(o.lines.size(), size_t(4));
+        const QRect &b = o.box;
+        auto start = [&](int i) { return lineStart(o.lines[size_t(i)], b, o.el().alignment()); };
+        QVERIFY(qAbs(start(0) - (b.left() + (b.width() - o.lines[0].width) / 2.0)) < 0.01);
+        QCOMPARE(start(1), double(b.left() + 75));
+        QVERIFY(qAbs(start(2) + o.lines[2].width - (b.left() + b.width() - 100)) < 0.01);
+        QCOMPARE(start(3), double(b.left()));
+
+        // the page as drawn at 100 dots per inch: the ink of each line starts where its paragraph puts it
+        const QImage img = renderPageImage(m.rep.pages, 0, 100);
+        auto inkFrom = [&](int i) {
+            double top = b.top();
+            for (int k = 0; k < i; ++k)
+                top += o.lines[size_t(k)].height;
+            const int y0 = int(top + m.rep.pages.pageSetup.marginTop), y1 = int(y0 + o.lines[size_t(i)].height);
+            int first = img.width();
+            for (int y = y0; y < y1; ++y)
+                for (int x = 0; x < img.width(); ++x)
+                    if (qGray(img.pixel(x, y)) < 128) {
+                        first = std::min(first, x);
+                        break;
+                    }
+            return first - m.rep.pages.pageSetup.marginLeft - b.left();
+        };
+        QVERIFY2(qAbs(inkFrom(1) - 75) <= 3, qPrintable(QString::number(inkFrom(1))));
+        QVERIFY2(qAbs(inkFrom(3)) <= 3, qPrintable(QString::number(inkFrom(3))));
+        QVERIFY2(inkFrom(0) > 150, qPrintable(QString::number(inkFrom(0))));
+        QVERIFY2(inkFrom(2) > inkFrom(0), qPrintable(QString::number(inkFrom(2))));
+
+        // the RTF export: each line's frame within its indents, aligned its own way
+        QTemporaryDir dir;
+        QString err;
+        const QString path = dir.filePath(QStringLiteral("odstavce.rtf"));
+        QVERIFY(createExporter(QStringLiteral("rtf"))->write(m.rep.pages, path, {.range = {1, 1}}, &err));
+        const QByteArray rtf = readAll(path);
+        QVERIFY2(rtf.contains("\\absw8640\\absh") && rtf.contains("\\qc Na st\\'f8ed"), rtf.constData());
+        QVERIFY2(rtf.contains("\\absw7560\\absh") && rtf.contains("\\posx1800\\f0\\cf0\\fs20 \\ql Odsazen\\'fd"), rtf.constData());
+        QVERIFY2(rtf.contains("\\absw7200\\absh") && rtf.contains("\\qr Vpravo"), rtf.constData());
+        // the character page (text export, text-only printers): 12 characters per inch
+        const QList<QByteArray> rows = characterPageBytes(m.rep.pages, {1, 1}, slASCII).split('\n');
+        QVERIFY(rows.size() >= 4);
+        QCOMPARE(rows[1].trimmed(), QByteArray("Odsazeny"));
+        QVERIFY2(rows[1].startsWith(QByteArray(9, ' ') + "Odsazeny"), rows[1].constData());   // 75 / 100 * 12 = 9
+        QVERIFY2(rows[3].startsWith("Vlevo"), rows[3].constData());
+        QVERIFY2(rows[2].indexOf("Vpravo") + 6 == 72 - 12, rows[2].constData());               // 600 - 100 wide: column 60
+        QVERIFY2(rows[0].indexOf("Na stred") > 25, rows[0].constData());
+        // the HTML page: the same places
+        const QString html = dir.filePath(QStringLiteral("odstavce.html"));
+        auto htmlExporter = createExporter(QStringLiteral("html"));
+        QVERIFY(htmlExporter->write(m.rep.pages, html, {.range = {1, 1}}, &err));
+        QVERIFY(!htmlExporter->files.isEmpty());
+        const QString page = QString::fromUtf8(readAll(htmlExporter->files.first()));
+        QVERIFY2(page.contains(QStringLiteral("left: 75px; width: 525px;")), qPrintable(page));
+        QVERIFY2(page.contains(QStringLiteral("left: 0px; width: 500px;")), qPrintable(page));
+        QVERIFY2(page.contains(QStringLiteral("<p align=\"center\">")) && page.contains(QStringLiteral("<p align=\"right\">")),
+                 qPrintable(page));
+    }
+
     void runsInTheRtfExport()
     {
         MemoReport m(QStringLiteral("{\\rtf1 a {\\b \\ldblquote b\\rdblquote}{\\fs32 c}\\tab d\\par}"));

@@ -9,6 +9,7 @@
 #include "guitest.h"
 #include "structuresprint.h"
 
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QStandardPaths>
@@ -102,6 +103,39 @@ private Q_SLOTS:
         QCOMPARE(p.mid(1, 6), (QStringList{"1.12.2024", "1", "Revize Zdvih s.r.o.", "Karel Výška", "Opraven", "Vyměněna přezka"}));
         QCOMPARE(p.value(7), QStringLiteral("5.12.2025"));
         QVERIFY(text.indexOf("Opraven") < text.indexOf("Vyhovuje"));
+    }
+
+    // The lines of the item's card for its user are filled on the item's
+    // card: what is typed there is stored and printed.
+    void userOfTheItemFilledOnTheCard()
+    {
+        m_dm->setSelectedCompany(3);
+        openItem(1);
+        m_dm->OPBasicWiew.edit();
+        {
+            TFOchrana card(*m_dm);
+            for (const char *field : {"UZIVATEL_JMENO", "UZIVATEL_DPREVZE"}) {
+                auto *e = qobject_cast<QLineEdit *>(card.fieldWidget(QString::fromLatin1(field)));
+                QVERIFY2(e, field);
+                e->setText(QString::fromLatin1(field) == QLatin1String("UZIVATEL_JMENO") ? QStringLiteral("Jana Výšková")
+                                                                                          : QStringLiteral("15.3.2026"));
+            }
+            card.OkbtnClick();
+            QCOMPARE(card.result(), 1);
+        }
+        QCOMPARE(m_db->scalar("select UZIVATEL_JMENO from op_basic where PORADI=1").toString(), QStringLiteral("Jana Výšková"));
+        QCOMPARE(m_db->scalar("select UZIVATEL_DPREVZE from op_basic where PORADI=1").toDate(), QDate(2026, 3, 15));
+        openItem(1);
+        FallProtectionPrint run(*m_dm, m_tmp->path());
+        const QString out = path(QStringLiteral("uzivatel.pdf"));
+        QCOMPARE(run.card(QImage(), [&](rep::TSestava &r) { return r.exportTo("pdf", out); }), rep::seOK);
+        // each value on the line of its label
+        QStringList lines;
+        for (const QString &l : pdfLayoutText(out).split('\n'))
+            lines << l.simplified();
+        QVERIFY2(lines.contains(QStringLiteral("Uživatel: Jana Výšková")), qPrintable(lines.join('\n')));
+        QVERIFY2(lines.contains(QStringLiteral("Převzal dne: 15.3.2026")), qPrintable(lines.join('\n')));
+        QVERIFY2(m_prompts.messages.isEmpty(), qPrintable(m_prompts.messages.join('\n')));
     }
 
     // The set card prints the set of the item's own company only.

@@ -1,5 +1,7 @@
 #include "checklistview.h"
 
+#include "datamodule.h"
+
 #include <QButtonGroup>
 #include <QCollator>
 #include <QGridLayout>
@@ -85,8 +87,9 @@ ChecklistRowWidgets addChecklistRow(QGridLayout *g, int line, const ChecklistRow
         if (preview) {
             w.yesNoBox->setEnabled(false);
         } else {
-            // "ano" for a fulfilled condition, otherwise "ne", also while nothing is stored
-            w.shownChoice = row.vysledek.isValid() && !row.vysledek.isNull() && row.vysledek.toBool() ? ChecklistYes : ChecklistNo;
+            // "ano" for a fulfilled condition, otherwise "ne", also while nothing is
+            // stored: the rule the printed record and the workbook follow
+            w.shownChoice = tz::db::TDM::checklistFulfilled(row.vysledek) ? ChecklistYes : ChecklistNo;
             w.yesNo->button(w.shownChoice)->setChecked(true);
         }
         g->addWidget(w.yesNoBox, line, 4, Qt::AlignVCenter);

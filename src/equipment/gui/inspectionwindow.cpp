@@ -484,6 +484,7 @@ void TFZZRevize::buildChecklist()
             connect(w.yesNo, &QButtonGroup::idClicked, this, [this, p = row.polozka] { V_Exit(p); });
             c.yesNo = w.yesNo;
             c.shownChoice = w.shownChoice;
+            c.unanswered = row.vysledek.isNull() || !row.vysledek.isValid();
         }
         m_controls.push_back(c);
     }
@@ -508,6 +509,7 @@ void TFZZRevize::writeChecklist(Control &c, int what)
             const int now = c.yesNo->checkedId();
             setChecklistResult(*m_dm.db(), polozky, c.polozka, now == ChecklistYes);
             c.shownChoice = now;
+            c.unanswered = false;
             break;
         }
         case WriteValue:
@@ -546,9 +548,12 @@ void TFZZRevize::M_Exit(int polozka)
         writeChecklist(*c, WriteText);
 }
 
-void TFZZRevize::storeChecklist()
+void TFZZRevize::storeChecklist(bool confirmShown)
 {
-    for (const Control &c : std::as_const(m_controls)) {
+    for (Control &c : m_controls) {
+        // the paper prints what the window shows: a "ne" never clicked is stored as such
+        if (confirmShown && c.yesNo && c.unanswered && c.yesNo->checkedId() == c.shownChoice)
+            writeChecklist(c, WriteChoice);
         V_Exit(c.polozka);
         C_Exit(c.polozka);
         M_Exit(c.polozka);
@@ -877,7 +882,7 @@ void TFZZRevize::_097SpeedButton22Click()
 {
     // the checklist is stored as it is entered; only the record's edits are dropped
     if (m_valid)
-        storeChecklist();
+        storeChecklist(false);
     if (m_dm.zz_revize.isEditing())
         m_dm.zz_revize.cancel();
     m_closing = true;

@@ -57,7 +57,9 @@ public:
     void C_Exit(int polozka);
     void M_Exit(int polozka);
     // Stores every checklist control that differs from what it showed on entering.
-    void storeChecklist();
+    // Stores what the checklist controls show and was not stored yet; with
+    // `confirmShown` also the "ne" shown on a row never answered.
+    void storeChecklist(bool confirmShown = true);
 
     tz::gui::FieldBinder &binder() { return m_binder; }
     QWidget *fieldWidget(const QString &field) const { return m_binder.widgetOf(field); }
@@ -89,6 +91,7 @@ private:
         QLineEdit *value = nullptr;
         QPlainTextEdit *text = nullptr;
         int shownChoice = -1; // 0 "ano", 1 "ne"
+        bool unanswered = false; // the choice shows "ne" while nothing is stored
         QString shownValue, shownText;
     };
 

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cmath>
+
 namespace tz::rep {
 
 namespace {
@@ -86,9 +88,9 @@ QString penStyleName(int style)
 
 QString fontFamily(const TSiReportElement &e) { return elementFont(e).family(); }
 
-QString alignTag(const TSiReportElement &e)
+QString alignTag(Alignment alignment)
 {
-    switch (e.alignment()) {
+    switch (alignment) {
     case alRight: return QStringLiteral("<p align=\"right\">");
     case alCenter: return QStringLiteral("<p align=\"center\">");
     default: return {};
@@ -158,17 +160,22 @@ QString runsHtml(const OutputElement &o, const TextLine &l, bool nbsp)
     return s + text(l.text.mid(pos));
 }
 
+// One DIV of text; a line of a memo paragraph stands within its indents,
+// aligned its own way.
 QString textDiv(const OutputElement &o, int top, int height, const QString &text, bool withBorders,
-                bool elementStyle = true)
+                bool elementStyle = true, const TextLine *line = nullptr)
 {
     const TSiReportElement &e = o.el();
-    QString s = position(top, o.box.left(), o.box.width(), height);
+    const int indent = line ? int(std::lround(line->indent)) : 0;
+    const int rightIndent = line ? int(std::lround(line->rightIndent)) : 0;
+    const Alignment al = line ? lineAlignment(*line, e.alignment()) : e.alignment();
+    QString s = position(top, o.box.left() + indent, std::max(1, o.box.width() - indent - rightIndent), height);
     if (e.charSpacing > 0)
         s += QString::asprintf(" letter-spacing: %dpx;", e.charSpacing - e.pointSize() * 11 / 16);
     if (withBorders)
         s += borders(e);
     s += QStringLiteral(" font: %1pt %2; color: %3%4>%5").arg(e.pointSize()).arg(fontFamily(e), colourText(e.fontColour),
-                                                               QLatin1String(kDq), alignTag(e));
+                                                               QLatin1String(kDq), alignTag(al));
     if (elementStyle)
         s += openTags(e) + text + closeTags(e);
     else
@@ -202,7 +209,7 @@ QString elementHtml(const OutputElement &o, const QString &picturePath, const QS
     if (isTextLikeKind(e.kind)) {
         if (o.lines.size() <= 1) {
             if (!o.lines.empty() && !o.lines[0].runs.empty())
-                return textDiv(o, b.top(), b.height(), runsHtml(o, o.lines[0], false), true, false);
+                return textDiv(o, b.top(), b.height(), runsHtml(o, o.lines[0], false), true, false, &o.lines[0]);
             const QString text = o.lines.empty() ? QString() : o.lines[0].text;
             return textDiv(o, b.top(), b.height(), escape(text), true);
         }
@@ -212,7 +219,7 @@ QString elementHtml(const OutputElement &o, const QString &picturePath, const QS
             if (l.runs.empty())
                 s += textDiv(o, int(y + 0.5), int(l.height + 0.5), nbspAfterFirst(escape(l.text)), false);
             else
-                s += textDiv(o, int(y + 0.5), int(l.height + 0.5), runsHtml(o, l, true), false, false);
+                s += textDiv(o, int(y + 0.5), int(l.height + 0.5), runsHtml(o, l, true), false, false, &l);
             y += l.height;
         }
         if (e.frame & 15)

@@ -1,5 +1,6 @@
 // RTF document of all pages: each text line a positioned frame paragraph,
-// lines and frames as shapes. Measures in twips (hundredths of an inch * 1440
+// lines and frames as shapes, each page's elements anchored to an empty
+// paragraph of that page. Measures in twips (hundredths of an inch * 1440
 // / 100). Every group written is closed again.
 #include "exporter.h"
 
@@ -7,6 +8,8 @@
 
 #include <QBuffer>
 #include <QFileInfo>
+
+#include <cmath>
 
 #include <map>
 #include <set>
@@ -111,11 +114,18 @@ public:
             + QByteArray::number(tw(ps.marginRight)) + "\\margt" + QByteArray::number(tw(ps.marginTop * 8 / 10))
             + "\\margb" + QByteArray::number(tw(ps.marginBottom * 8 / 10)) + (ps.orientation == 1 ? "\\lndscpsxn" : "")
             + "\\headery0\\footery0\r\n";
+        // A word processor anchors positioned frames and shapes to the body
+        // paragraph that follows them and puts them on that paragraph's page:
+        // every page is its elements, then one tiny empty paragraph that
+        // carries them (with a page break before it from the second page on).
         for (int p = range.first; p <= range.last; ++p) {
             out += "{";
             for (const OutputElement &o : store.pages[size_t(p - 1)].elements)
                 out += element(o);
-            out += p < range.last ? "\\par\\page}" : "\\par}";
+            out += "}\\pard\\plain";
+            if (p > range.first)
+                out += "\\pagebb";
+            out += "\\fs2\\sl-20\\slmult0\\par";
             out += "\r\n";
             if (dev.write(out) != out.size())
                 return false;
@@ -138,7 +148,7 @@ private:
 
     QByteArray frame(const TSiReportElement &e, int top, int left, int width, int height, bool borders) const
     {
-        QByteArray s = "\\par\\pard";
+        QByteArray s = "\\pard";
         if (borders) {
             if (e.frameTop())
                 s += "\\brdrt\\brdrs\\brdrw20 ";
@@ -156,7 +166,8 @@ private:
 
     // One fragment of a line: font, colour and size, style and alignment
     // codes, the text, the closing style codes.
-    QByteArray fragment(const TSiReportElement &e, const QString &text) const
+    QByteArray fragment(const TSiReportElement &e, const QString &text) const { return fragment(e, text, e.alignment()); }
+    QByteArray fragment(const TSiReportElement &e, const QString &text, Alignment alignment) const
     {
         QByteArray s = "\\f" + QByteArray::number(fontIndex.at(fontKey(e))) + "\\cf"
             + QByteArray::number(colourIndex.at(rgbKey(e.fontColour))) + "\\fs" + QByteArray::number(e.pointSize() * 2) + " ";
@@ -167,7 +178,7 @@ private:
             on += "\\ul";
         if (e.italic())
             on += "\\i";
-        switch (e.alignment()) {
+        switch (alignment) {
         case alRight: on += "\\qr"; break;
         case alCenter: on += "\\qc"; break;
         case alJustify: on += "\\qj"; break;
@@ -185,19 +196,23 @@ private:
     QByteArray textLine(const OutputElement &o, const TextLine *line, const QString &text, int top, int height) const
     {
         const TSiReportElement &e = o.el();
-        QByteArray s = frame(e, top, o.box.left(), o.box.width(), height, true);
+        // a paragraph of a memo stands within its indents, aligned its own way
+        const int indent = line ? int(std::lround(line->indent)) : 0;
+        const int rightIndent = line ? int(std::lround(line->rightIndent)) : 0;
+        const Alignment al = line ? lineAlignment(*line, e.alignment()) : e.alignment();
+        QByteArray s = frame(e, top, o.box.left() + indent, std::max(1, o.box.width() - indent - rightIndent), height, true);
         if (!line || line->runs.empty())
-            return s + fragment(e, text);
+            return s + fragment(e, text, al) + "\\par";
         int pos = 0;
         for (const TextRun &run : line->runs) {
             // the tabs between two runs
             for (int k = pos; k < run.start; ++k)
                 if (line->text[k] == u'\t')
                     s += "\\tab ";
-            s += fragment(runElement(e, run.format), run.text(line->text));
+            s += fragment(runElement(e, run.format), run.text(line->text), al);
             pos = run.start + run.length;
         }
-        return s;
+        return s + "\\par";
     }
 
     QByteArray lineShape(int x1, int y1, int x2, int y2, const TSiReportElement &e, bool flip) const
@@ -235,7 +250,7 @@ private:
             return frame(e, t, l, b.width(), b.height(), false) + "{\\pict\\pngblip\\picw"
                 + QByteArray::number(picture.width()) + "\\pich" + QByteArray::number(picture.height()) + "\\picwgoal"
                 + QByteArray::number(tw(b.width())) + "\\pichgoal" + QByteArray::number(tw(b.height())) + " " + png.toHex()
-                + "}";
+                + "}\\par";
         }
         if (o.isText()) {
             QByteArray s;

@@ -142,11 +142,7 @@ QString elementSvg(const OutputElement &o)
         s += QStringLiteral("<g%1>\n").arg(attrs);
         double y = t;
         for (const TextLine &ln : o.lines) {
-            double x = l;
-            if (e.alignment() == alRight)
-                x = r - ln.width;
-            else if (e.alignment() == alCenter)
-                x = l + (b.width() - ln.width) / 2.0;
+            const double x = lineStart(ln, b, e.alignment());
             QString rot;
             if (e.angle != 0)
                 rot = QStringLiteral(" transform=\"rotate(%1 %2 %3)\"").arg(-e.angle / 10.0).arg(x).arg(y + ln.ascent);

@@ -235,7 +235,18 @@ std::vector<CharacterPage> characterPages(const PageStore &store, PageRange rang
                 const int row = row0 + int(i);
                 if (row < 0)
                     continue;
-                Placement pl = placement(col, width, o.lines[i].text, al);
+                const TextLine &line = o.lines[i];
+                Placement pl = placement(col, width, line.text, al);
+                if (line.indent > 0 || line.rightIndent > 0 || line.alignment >= 0) {
+                    // a paragraph of a memo: within its indents, aligned its own way
+                    const int left = o.box.left() + int(std::lround(line.indent));
+                    const int right = o.box.left() + o.box.width() - int(std::lround(line.rightIndent));
+                    const int c = std::max(0, columnOf(left, pitch));
+                    Alignment own = lineAlignment(line, o.el().alignment());
+                    if (own == alJustify)
+                        own = alLeft;
+                    pl = placement(c, std::max(1, columnOf(right, pitch) - c), line.text, own);
+                }
                 pl.element = int(k);
                 pl.row = row;
                 pl.pitchNo = pitchNo;

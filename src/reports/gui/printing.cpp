@@ -10,9 +10,13 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QProcess>
 #include <QSaveFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <cmath>
+#include <memory>
 
 namespace tz::rep::gui {
 
@@ -105,7 +109,61 @@ bool beginPrinting(QPainter &p, QPrinter &printer)
     return false;
 }
 
+void reportRefusal(const QString &queue, const QString &why)
+{
+    showMessage(MessageKind::Error, QStringLiteral("Chyba"),
+                QStringLiteral("Tisk se nezdařil: tiskový systém úlohu pro tiskárnu \"%1\" nepřijal.\n\n%2")
+                    .arg(queue, why.trimmed()));
+}
+
 } // namespace
+
+bool spoolJob(const QString &queue, const QString &title, int copies, bool raw, const QByteArray &data, QString *why)
+{
+    QString program = QStandardPaths::findExecutable(QStringLiteral("lp"));
+    QStringList args;
+    if (!program.isEmpty()) {
+        args << QStringLiteral("-d") << queue << QStringLiteral("-n") << QString::number(std::max(1, copies));
+        if (!title.isEmpty())
+            args << QStringLiteral("-t") << title;
+    } else {
+        program = QStandardPaths::findExecutable(QStringLiteral("lpr"));
+        if (program.isEmpty()) {
+            if (why)
+                *why = QStringLiteral("Tiskový systém (program lp ani lpr) není nainstalován.");
+            return false;
+        }
+        args << QStringLiteral("-P") << queue << QStringLiteral("-#") << QString::number(std::max(1, copies));
+        if (!title.isEmpty())
+            args << QStringLiteral("-T") << title;
+    }
+    if (raw)
+        args << QStringLiteral("-o") << QStringLiteral("raw");
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(program, args);
+    if (!p.waitForStarted(30000)) {
+        if (why)
+            *why = QStringLiteral("Program %1 se nepodařilo spustit: %2").arg(program, p.errorString());
+        return false;
+    }
+    p.write(data);
+    p.closeWriteChannel();
+    if (!p.waitForFinished(120000)) {
+        p.kill();
+        p.waitForFinished(5000);
+        if (why)
+            *why = QStringLiteral("Program %1 úlohu nepřevzal ani za dvě minuty.").arg(program);
+        return false;
+    }
+    const QString said = QString::fromLocal8Bit(p.readAll()).trimmed();
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        if (why)
+            *why = said.isEmpty() ? QStringLiteral("%1 skončil s kódem %2.").arg(program).arg(p.exitCode()) : said;
+        return false;
+    }
+    return true;
+}
 
 void setPrinterCatalog(PrinterCatalog c) { catalog() = std::move(c); }
 
@@ -214,8 +272,23 @@ TSestError printGraphic(QPrinter &printer, const PageStore &store, const PrintJo
         medium = mediumOf(printer);
         plan = planSheets(paper, medium, unprintableOf(printer), c->mode);
     }
+    // a job for the spooler: the same pages, drawn into a PDF laid out as the printer's paper
+    std::unique_ptr<QTemporaryDir> spoolDir;
+    std::unique_ptr<QPrinter> spoolPdf;
+    if (!job.spoolQueue.isEmpty()) {
+        spoolDir = std::make_unique<QTemporaryDir>();
+        spoolPdf = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        spoolPdf->setOutputFormat(QPrinter::PdfFormat);
+        spoolPdf->setOutputFileName(spoolDir->filePath(QStringLiteral("tisk.pdf")));
+        spoolPdf->setFullPage(true);
+        spoolPdf->setDocName(job.title);
+        spoolPdf->setPageLayout(printer.pageLayout());
+    }
+    QPrinter &target = spoolPdf ? *spoolPdf : printer;
     int sends = std::max(1, job.copies);
-    if (!toFile && printer.supportsMultipleCopies()) {
+    if (spoolPdf) {
+        sends = 1; // the spooler makes the copies
+    } else if (!toFile && printer.supportsMultipleCopies()) {
         printer.setCopyCount(sends);
         if (printer.copyCount() >= sends)
             sends = 1;
@@ -226,16 +299,16 @@ TSestError printGraphic(QPrinter &printer, const PageStore &store, const PrintJo
     }
 
     QPainter p;
-    if (!beginPrinting(p, printer))
+    if (!beginPrinting(p, target))
         return seJina;
     ProgressWindow &progress = ProgressWindow::instance();
-    const double dpi = printer.resolution();
+    const double dpi = target.resolution();
     bool first = true;
     bool aborted = false;
     for (int copy = 0; copy < sends && !aborted; ++copy) {
         for (int page = r.first; page <= r.last && !aborted; ++page) {
             for (const QPoint &off : plan.offsets) {
-                if (!first && !printer.newPage()) {
+                if (!first && !target.newPage()) {
                     aborted = true;
                     break;
                 }
@@ -248,7 +321,7 @@ TSestError printGraphic(QPrinter &printer, const PageStore &store, const PrintJo
                     drawBackground(p, store);
                 renderPage(p, store, page - 1, false);
                 progress.working(kSending, false);
-                if (printer.printerState() == QPrinter::Aborted || printer.printerState() == QPrinter::Error) {
+                if (target.printerState() == QPrinter::Aborted || target.printerState() == QPrinter::Error) {
                     aborted = true;
                     break;
                 }
@@ -258,7 +331,21 @@ TSestError printGraphic(QPrinter &printer, const PageStore &store, const PrintJo
     if (!p.end())
         aborted = true;
     progress.finish();
-    return aborted ? sePreruseno : seOK;
+    if (aborted)
+        return sePreruseno;
+    if (spoolPdf) {
+        QFile pdf(spoolPdf->outputFileName());
+        QString why;
+        if (!pdf.open(QIODevice::ReadOnly)) {
+            reportRefusal(job.spoolQueue, pdf.errorString());
+            return seJina;
+        }
+        if (!spoolJob(job.spoolQueue, job.title, job.copies, false, pdf.readAll(), &why)) {
+            reportRefusal(job.spoolQueue, why);
+            return seJina;
+        }
+    }
+    return seOK;
 }
 
 TSestError printCharacters(QPrinter &printer, const PageStore &store, const PrintJob &job, int language)
@@ -381,6 +468,16 @@ TSestError printRequest(TSestava &rep, const PrintRequest &request)
             showMessage(MessageKind::Error, QStringLiteral("Chyba"), QStringLiteral("Výstupní soubor se nepodařilo uložit."));
         return e;
     }
+    if (isTextOnlyDriver(entry->driver) && request.outputFile.isEmpty()) {
+        // a text-only printer takes characters: the character page, as it is, once per copy
+        QString why;
+        const QByteArray once = characterPageBytes(rep.pages, job.range, rep.exportLanguage);
+        if (!spoolJob(entry->name, job.title, job.copies, true, once, &why)) {
+            reportRefusal(entry->name, why);
+            return seJina;
+        }
+        return seOK;
+    }
     QPrinter printer(QPrinterInfo::printerInfo(entry->name), QPrinter::HighResolution);
     if (!request.outputFile.isEmpty()) {
         // the document goes into a file: PDF, the format this system's printers take
@@ -391,7 +488,10 @@ TSestError printRequest(TSestava &rep, const PrintRequest &request)
         printer.setPageLayout(*request.pageLayout);
     if (isTextOnlyDriver(entry->driver))
         return printCharacters(printer, rep.pages, job, rep.exportLanguage);
-    return printGraphic(printer, rep.pages, job);
+    PrintJob spooled = job;
+    if (request.outputFile.isEmpty())
+        spooled.spoolQueue = entry->name;
+    return printGraphic(printer, rep.pages, spooled);
 }
 
 } // namespace tz::rep::gui

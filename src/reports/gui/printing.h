@@ -70,7 +70,19 @@ struct PrintJob {
     QString title;
     bool printBackground = false;
     bool usePrinterPaper = false;   // keep the printer's paper (as chosen in its properties)
+    // Graphic printing only: the pages are drawn into a PDF laid out for the
+    // printer given to printGraphic and handed to the system's spooler as a
+    // job for this queue, so that a refused job is reported. Empty: drawn on
+    // the printer itself.
+    QString spoolQueue;
 };
+
+// Hands a job to the system's print spooler (lp, else lpr) for the queue by
+// its name: `data` as one job of `copies` copies; `raw` passes the bytes to
+// the printer unchanged (the character output of a text-only printer). False,
+// with the spooler's own words in `why`, when there is no spooler or it
+// refuses the job.
+bool spoolJob(const QString &queue, const QString &title, int copies, bool raw, const QByteArray &data, QString *why);
 
 // Prints graphically. The report's paper and orientation are asked of the
 // printer (a PDF printer takes them exactly); a smaller medium asks the fit
@@ -88,7 +100,9 @@ TSestError printCharactersToFile(const QString &path, const PageStore &store, co
 TSestError savePdf(const PageStore &store, PageRange range, const QString &path, QString *error = nullptr);
 
 // The backend's print: the request's printer (or the default one), graphic or
-// text-only, to the printer or to the request's file.
+// text-only, to the printer or to the request's file. A text-only printer
+// gets the character output as a raw job; a job the spooler refuses is
+// reported ("Tisk se nezdařil", the spooler's words below) and gives seJina.
 TSestError printRequest(TSestava &rep, const PrintRequest &request);
 
 } // namespace tz::rep::gui

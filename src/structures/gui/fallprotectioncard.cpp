@@ -460,6 +460,11 @@ QWidget *TFOchrana::buildIdentification()
     addField(g, r, 0, QStringLiteral("Umístění 1"), QStringLiteral("umisteni1"), codeList(5));
     addField(g, r++, 1, QStringLiteral("Umístění 2"), QStringLiteral("umisteni2"), codeList(6));
     addField(g, r++, 0, QStringLiteral("Údržba"), QStringLiteral("udrzba"), codeList(9));
+    if (!m_form.securingSystem) {
+        // the user the item is handed to, as the evidence card prints it
+        addField(g, r, 0, QStringLiteral("Uživatel"), QStringLiteral("UZIVATEL_JMENO"));
+        addField(g, r++, 1, QStringLiteral("Převzal dne"), QStringLiteral("UZIVATEL_DPREVZE"));
+    }
     top->addWidget(box, 1);
     m_picture = new CardPicture(QStringLiteral("ImageOP"), QSize(127, 250));
     connect(m_picture, &CardPicture::changeRequested, this, [this] { ZmenitObrazekClick(); });
