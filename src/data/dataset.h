@@ -17,12 +17,17 @@
 #include <QSqlQuery>
 #include <QStringList>
 
+#include <deque>
 #include <functional>
 #include <optional>
 #include <memory>
 #include <vector>
 
+struct sqlite3_stmt;
+
 namespace tz::db {
+
+struct TranslatedSql;
 
 class Dataset;
 
@@ -110,7 +115,7 @@ private:
     std::function<QVariant(const RowView &)> m_calc;
 };
 
-class Dataset : public QObject
+class Dataset : public QObject, private PendingRead
 {
     Q_OBJECT
 public:
@@ -243,10 +248,19 @@ Q_SIGNALS:
 private:
     friend class Field;
     friend class RowView;
+    struct ColumnMeta
+    {
+        QString name, table;
+        int metaType = 0; // QMetaType::Type as the engine's driver reports it
+    };
+    void finishRead(bool keep) override;
+    void dropStatement();
+    void readOn();
+    void executeSqlite(sqlite3 *h, const TranslatedSql &tr);
     bool fetchOne();
     void fetchAll();
     void ensureRow(int row);
-    void buildFields(const class QSqlRecord &rec);
+    void buildFields(const QVector<ColumnMeta> &columns);
     void rebuildView();
     void sortView();
     bool acceptsRow(int storeIndex) const;
@@ -279,8 +293,15 @@ private:
     int m_sqlColumns = 0;
 
     std::unique_ptr<QSqlQuery> m_query;
+    sqlite3_stmt *m_stmt = nullptr; // SQLite: the statement read directly through the engine
+    bool m_stmtRow = false;                // a row stepped to and not yet taken
+    bool m_readOnQueued = false;
+    quint64 m_readStamp = 0;               // the database's own-change stamp when the rows were read
     bool m_allFetched = true;
-    std::vector<QVector<QVariant>> m_rows;  // rows read
+    // rows read; a deque, so that a row referred to stays where it is while
+    // more rows are read (a statement may finish the reading of a list)
+    std::deque<QVector<QVariant>> m_rows;
+    bool m_inFetch = false;
     std::vector<int> m_view;                // rows that pass the filter
     int m_cur = -1;
     bool m_eof = true;
