@@ -1197,6 +1197,11 @@ void Dataset::post()
         return;
     if (beforePost)
         beforePost(*this); // may raise Error to keep the row in editing
+    // data replaced by another process are opened again before the table is looked at
+    if (!m_db->inTransaction()) {
+        m_db->beforeStatement();
+        m_db->checkReplaced();
+    }
     const TableInfo *t = m_db->table(updateTable());
     if (!t)
         throw Error(QStringLiteral("Tuto datovou sadu nelze ukládat."));

@@ -399,6 +399,75 @@ private Q_SLOTS:
         QCOMPARE(m_db->scalar(QStringLiteral("select count(*) from firmy")).toInt(), before.firmy.size());
     }
 
+    // An archive whose database is not the program's own schema is refused
+    // with the reason; an older schema is taken and brought up to date. The
+    // data a restore replaces are kept beside the data directory.
+    void restoreChecksTheSchema_data()
+    {
+        QTest::addColumn<QStringList>("changes");
+        QTest::addColumn<QString>("refusal"); // empty: restored
+        QTest::newRow("seven table names, other columns")
+            << QStringList{"drop table basic", "create table basic (x integer)", "drop table revize", "create table revize (x integer)"}
+            << "chybí sloupec basic.";
+        QTest::newRow("a dropped column") << QStringList{"alter table basic drop column POPIS"} << "chybí sloupec basic.POPIS";
+        QTest::newRow("a trigger")
+            << QStringList{"create trigger smaz after insert on revize begin delete from firmy; end"} << "spoušť smaz";
+        QTest::newRow("a view") << QStringList{"create view prehled as select * from firmy"} << "pohled prehled";
+        QTest::newRow("a table of another program") << QStringList{"create table cizi (a integer)"} << "tabulka cizi";
+        QTest::newRow("an index of another program") << QStringList{"create index cizi_i on basic (POPIS)"} << "index cizi_i";
+        QTest::newRow("an older schema") << QStringList{"drop table TAVOZZ_X", "alter table firmy drop column IDFIR"} << QString();
+    }
+    void restoreChecksTheSchema()
+    {
+        QFETCH(QStringList, changes);
+        QFETCH(QString, refusal);
+        // the archived database: the program's, changed
+        QTemporaryDir d;
+        QFile good(d.filePath(QString::fromLatin1(Database::FileName)));
+        QVERIFY(good.open(QIODevice::WriteOnly));
+        good.write(m_goodDbBytes);
+        good.close();
+        {
+            Database f(QStringLiteral("crafted"));
+            f.openSqlite(d.path());
+            for (const QString &sql : std::as_const(changes))
+                f.exec(sql);
+            f.exec(QStringLiteral("update firmy set Firma = 'Z archivu' where PCFir = 1"));
+        }
+        QVERIFY(good.open(QIODevice::ReadOnly));
+        const QString zip = m_files.filePath(QStringLiteral("schema.zip"));
+        writeZip(zip, {{QStringLiteral("datazz/datazz.sqlite"), good.readAll()}});
+        good.close();
+
+        const QString outsideDir = QFileInfo(dataDir()).absolutePath();
+        const QStringList outside = QDir(outsideDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        const Snapshot before = snapshot();
+        const app::RestoreResult r = app::restoreArchive(*m_db, zip, true);
+        if (!refusal.isEmpty()) {
+            QVERIFY(!r.ok && !r.changed);
+            QVERIFY2(r.message.contains(refusal) && r.message.contains(QStringLiteral("Data se nezměnila")), qPrintable(r.message));
+            QCOMPARE(snapshot().hash, before.hash);
+            QCOMPARE(snapshot().firmy, before.firmy);
+            QCOMPARE(QDir(outsideDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), outside);
+            return;
+        }
+        QVERIFY2(r.ok && r.changed, qPrintable(r.message));
+        QCOMPARE(m_db->scalar(QStringLiteral("select Firma from firmy where PCFir = 1")).toString(), QStringLiteral("Z archivu"));
+        // the schema step brought the archive's database up to date
+        QVERIFY(m_db->table(QStringLiteral("firmy"))->column(QStringLiteral("IDFIR")));
+        QCOMPARE(m_db->scalar(QStringLiteral("select count(*) from TAVOZZ_X where verze = 1")).toInt(), 1);
+        // the replaced data are kept beside the data directory, and the user is told where
+        const QStringList kept = QDir(outsideDir).entryList({QStringLiteral("*-pred-obnovou-*.sqlite")}, QDir::Files);
+        QCOMPARE(kept.size(), 1);
+        const QString keptPath = QDir(outsideDir).filePath(kept.first());
+        QVERIFY2(r.warnings.join('\n').contains(QDir::toNativeSeparators(keptPath)), qPrintable(r.warnings.join('\n')));
+        Database old(QStringLiteral("kept"));
+        QTemporaryDir oldDir;
+        QVERIFY(QFile::copy(keptPath, oldDir.filePath(QString::fromLatin1(Database::FileName))));
+        old.openSqlite(oldDir.path());
+        QCOMPARE(rows(old, QStringLiteral("select PCFir, Firma from firmy order by PCFir")), before.firmy);
+    }
+
     // Random bytes and cut or altered archives give a message, never a crash;
     // they change nothing unless they still hold a sound archive.
     void fuzzedArchive_data()

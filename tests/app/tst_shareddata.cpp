@@ -82,6 +82,14 @@ class TstSharedData : public QObject, DemoProgramFolder
         QVERIFY(ran);
     }
 
+    // The text box of a field on the card (the accessory card or the general one).
+    static QLineEdit *editor(QDialog *card, const QString &field)
+    {
+        if (auto *acc = qobject_cast<acc::TfVazaci *>(card))
+            return qobject_cast<QLineEdit *>(acc->fieldWidget(field));
+        return card->findChild<QLineEdit *>(field);
+    }
+
     // The command line adds an accessory and a code-list value; both succeed.
     void writeFromCommandLine(const QString &value)
     {
@@ -165,15 +173,13 @@ private Q_SLOTS:
         QVERIFY(poradi != 77);
         bool saved = false;
         openCard(*w, [&](QDialog *d) {
-            auto *card = qobject_cast<acc::TfVazaci *>(d);
-            QVERIFY(card);
-            auto *popis = qobject_cast<QLineEdit *>(card->fieldWidget(QStringLiteral("OZNACENI")));
+            QLineEdit *popis = editor(d, QStringLiteral("OZNACENI"));
             QVERIFY(popis);
             popis->setText(QStringLiteral("Psáno během obnovy"));
             const Run restored = cli({QStringLiteral("restore"), dataDir(), zip, QStringLiteral("--yes")});
             QVERIFY2(restored.code == 0, qPrintable(restored.out + restored.err));
-            card->findChild<QPushButton *>(QStringLiteral("Okbtn"))->click();
-            saved = card->result() == QDialog::Accepted;
+            d->findChild<QPushButton *>(QStringLiteral("Okbtn"))->click();
+            saved = d->result() == QDialog::Accepted;
         });
         QVERIFY(saved);
         // stored into the restored data, and the user was told
@@ -191,11 +197,11 @@ private Q_SLOTS:
         // and the window goes on writing without a word of a read-only database
         w->evidenceGrid()->selectRow(1);
         openCard(*w, [&](QDialog *d) {
-            auto *card = qobject_cast<acc::TfVazaci *>(d);
-            QVERIFY(card);
-            qobject_cast<QLineEdit *>(card->fieldWidget(QStringLiteral("OZNACENI")))->setText(QStringLiteral("Potom"));
-            card->findChild<QPushButton *>(QStringLiteral("Okbtn"))->click();
-            QCOMPARE(card->result(), int(QDialog::Accepted));
+            QLineEdit *popis = editor(d, QStringLiteral("OZNACENI"));
+            QVERIFY(popis);
+            popis->setText(QStringLiteral("Potom"));
+            d->findChild<QPushButton *>(QStringLiteral("Okbtn"))->click();
+            QCOMPARE(d->result(), int(QDialog::Accepted));
         });
         QCOMPARE(m_db->scalar(QStringLiteral("select count(*) from basic where OZNACENI='Potom'")).toInt(), 1);
         QCOMPARE(m_prompts.messages.size(), 1);
@@ -203,11 +209,12 @@ private Q_SLOTS:
 
     void ownRenameIsNotAnotherWorkstations()
     {
+        // a supplier of the code list on an accessory
+        const QString before = QStringLiteral("Vázací technika s.r.o.");
+        const int poradi = m_db->scalar(QStringLiteral("select min(PORADI) from basic where Firma=1")).toInt();
+        m_db->exec(QStringLiteral("update basic set DODAVATEL=:d where PORADI=:p"), db::Params{{"d", before}, {"p", poradi}});
+        m_db->exec(QStringLiteral("insert into extend_b (TYP, NAZEV_V, OZNACENI) values ('D', :d, 901)"), db::Params{{"d", before}});
         auto w = start(*m_dm);
-        const QString before = m_db->scalar(QStringLiteral("select DODAVATEL from basic where DODAVATEL > '' order by PORADI")).toString();
-        QVERIFY(!before.isEmpty());
-        const int poradi = m_db->scalar(QStringLiteral("select PORADI from basic where DODAVATEL=:d order by PORADI"),
-                                        db::Params{{"d", before}}).toInt();
         db::Dataset *list = w->state().evidenceList();
         auto selectRow = [&] {
             QVERIFY(list->locate(QStringLiteral("PORADI"), poradi));
@@ -223,6 +230,7 @@ private Q_SLOTS:
                 supplier = a;
         QVERIFY(supplier);
         whenModal<TFPomCiselnik>(this, [&](TFPomCiselnik *d) {
+            const auto closed = qScopeGuard([d] { d->reject(); });
             QVERIFY(d->selectValue(before));
             d->input = [](QWidget *, const QString &, const QString &, const QString &) { return QStringLiteral("Přejmenovaný dodavatel"); };
             d->ZmenitClick();
