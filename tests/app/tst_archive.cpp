@@ -320,9 +320,14 @@ private Q_SLOTS:
         QCOMPARE(rows(*m_db, QStringLiteral("select * from basic order by PORADI")), basic);
         QVERIFY(layout.open(QIODevice::ReadOnly));
         QCOMPARE(layout.readAll(), QByteArray("archived layout"));
-        // nothing of the work is left behind
+        // nothing of the work is left behind (beside the write-ahead journal of the open connection)
+        QCOMPARE(QDir(dataDir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name),
+                 (QStringList{QStringLiteral("ZBasic.dat"), QStringLiteral("datazz.sqlite"), QStringLiteral("datazz.sqlite-shm"),
+                              QStringLiteral("datazz.sqlite-wal")}));
+        m_db->close();
         QCOMPARE(QDir(dataDir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name),
                  (QStringList{QStringLiteral("ZBasic.dat"), QStringLiteral("datazz.sqlite")}));
+        m_db->openSqlite(dataDir());
     }
 
     // Archives that must change nothing: the message says why, the connection works.
@@ -413,9 +418,11 @@ private Q_SLOTS:
         QTest::newRow("a trigger")
             << QStringList{"create trigger smaz after insert on revize begin delete from firmy; end"} << "spoušť smaz";
         QTest::newRow("a view") << QStringList{"create view prehled as select * from firmy"} << "pohled prehled";
-        QTest::newRow("a table of another program") << QStringList{"create table cizi (a integer)"} << "tabulka cizi";
-        QTest::newRow("an index of another program") << QStringList{"create index cizi_i on basic (POPIS)"} << "index cizi_i";
-        QTest::newRow("an older schema") << QStringList{"drop table TAVOZZ_X", "alter table firmy drop column IDFIR"} << QString();
+        QTest::newRow("a trigger beside a view")
+            << QStringList{"create view v as select 1", "create trigger t after delete on basic begin delete from revize; end"}
+            << "spoušť t, pohled v";
+        // the archived database has not had the schema step yet: taken as it is, the next start brings it up to date
+        QTest::newRow("an older schema") << QStringList{} << QString();
     }
     void restoreChecksTheSchema()
     {
@@ -453,9 +460,10 @@ private Q_SLOTS:
         }
         QVERIFY2(r.ok && r.changed, qPrintable(r.message));
         QCOMPARE(m_db->scalar(QStringLiteral("select Firma from firmy where PCFir = 1")).toString(), QStringLiteral("Z archivu"));
-        // the schema step brought the archive's database up to date
+        // the schema step of the next start brings the archive's database up to date
+        QVERIFY(!m_db->hasTable(QStringLiteral("TAVOZZ_X")));
+        QCOMPARE(app::applySchemaStep(*m_db, QDate::currentDate()), app::SchemaStep::Applied);
         QVERIFY(m_db->table(QStringLiteral("firmy"))->column(QStringLiteral("IDFIR")));
-        QCOMPARE(m_db->scalar(QStringLiteral("select count(*) from TAVOZZ_X where verze = 1")).toInt(), 1);
         // the replaced data are kept beside the data directory, and the user is told where
         const QStringList kept = QDir(outsideDir).entryList({QStringLiteral("*-pred-obnovou-*.sqlite")}, QDir::Files);
         QCOMPARE(kept.size(), 1);
@@ -811,7 +819,13 @@ private Q_SLOTS:
         // Yes: the archived data, shown at once
         m_prompts.answers = {true};
         restoreItem->trigger();
-        QCOMPARE(m_prompts.messages, QStringList{QStringLiteral("Files extracted = 1")});
+        // the data replaced are kept beside the data directory, and the message says where
+        const QStringList kept = QDir(m_tmp->path()).entryList({QStringLiteral("Datazz-pred-obnovou-*.sqlite")}, QDir::Files);
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(m_prompts.messages,
+                 QStringList{QStringLiteral("Files extracted = 1\nDosavadní data jsou uložena v souboru %1; obnovu lze vrátit "
+                                            "jejich vrácením na místo databáze. Soubor odstraňte, až jej nebudete potřebovat.")
+                                 .arg(QDir::toNativeSeparators(QDir(m_tmp->path()).filePath(kept.first())))});
         QCOMPARE(w->evidenceGrid()->model()->rowCount(), shown);
         // a damaged archive: the message, the list as it was
         const QString damaged = m_files.filePath(QStringLiteral("window-damaged.zip"));

@@ -602,13 +602,13 @@ QStringList sqliteNames(sqlite3 *h, const char *sql)
 
 // The database of an archive, extracted into `folder`, against the program's
 // own schema: every table and column the program uses, after the schema step
-// an older database gets, and nothing the program does not create (a trigger
-// would run on the next write, a view or an unknown table or index is not
-// data of the program). Empty when it fits; otherwise the reason.
+// an older database gets at the next start (tried on a copy: the archive's
+// data are restored as they are), and no trigger or view (the program creates
+// none; a trigger would run on the next write). Tables and indexes of other
+// programs' data are kept. Empty when it fits; otherwise the reason.
 QString checkProgramSchema(const QString &folder)
 {
     const QString file = QDir(folder).filePath(QLatin1String(kDbEntry));
-    QStringList indexes;
     {
         SqliteHandle h;
         if (sqlite3_open_v2(QFile::encodeName(file).constData(), &h.h, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
@@ -619,13 +619,14 @@ QString checkProgramSchema(const QString &folder)
                  "from sqlite_master where type not in ('table', 'index') order by name");
         if (!foreign.isEmpty())
             return QStringLiteral("obsahuje objekty, které program nevytváří (%1)").arg(foreign.join(QStringLiteral(", ")));
-        indexes = sqliteNames(h.h, "select lower(name) from sqlite_master where type = 'index' and sql is not null");
     }
     static std::atomic<int> serial{0};
     const int n = ++serial;
-    QTemporaryDir refDir;
-    if (!refDir.isValid())
-        return QStringLiteral("schéma programu nelze připravit: %1").arg(refDir.errorString());
+    QTemporaryDir refDir, copyDir(QDir(folder).filePath(QStringLiteral("kontrola-XXXXXX")));
+    if (!refDir.isValid() || !copyDir.isValid())
+        return QStringLiteral("schéma programu nelze připravit: %1").arg(refDir.isValid() ? copyDir.errorString() : refDir.errorString());
+    if (!QFile::copy(file, copyDir.filePath(QLatin1String(kDbEntry))))
+        return QStringLiteral("databázi nelze zkopírovat pro kontrolu");
     QString problem;
     {
         Database ref(QStringLiteral("tz_restore_schema_%1").arg(n));
@@ -634,12 +635,12 @@ QString checkProgramSchema(const QString &folder)
             ref.openSqlite(refDir.path());
             tz::db::installSchema(ref);
             applySchemaStep(ref, QDate::currentDate());
-            candidate.openSqlite(folder);
+            candidate.openSqlite(copyDir.path());
             applySchemaStep(candidate, QDate::currentDate());
         } catch (const tz::db::Error &e) {
             return QStringLiteral("databázi nelze převést na schéma programu: %1").arg(e.userText());
         }
-        QStringList missing, extra;
+        QStringList missing;
         for (const QString &t : ref.tableNames()) {
             const tz::db::TableInfo *have = candidate.table(t);
             if (!have) {
@@ -650,17 +651,8 @@ QString checkProgramSchema(const QString &folder)
                 if (!have->column(c.name))
                     missing << QStringLiteral("sloupec %1.%2").arg(t, c.name);
         }
-        for (const QString &t : candidate.tableNames())
-            if (!ref.table(t) && !t.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive))
-                extra << QStringLiteral("tabulka %1").arg(t);
-        const QStringList known = sqliteNames(ref.sqliteHandle(), "select lower(name) from sqlite_master where type = 'index'");
-        for (const QString &i : std::as_const(indexes))
-            if (!known.contains(i))
-                extra << QStringLiteral("index %1").arg(i);
         if (!missing.isEmpty())
             problem = QStringLiteral("chybí %1").arg(missing.mid(0, 8).join(QStringLiteral(", ")));
-        else if (!extra.isEmpty())
-            problem = QStringLiteral("obsahuje objekty, které program nevytváří (%1)").arg(extra.mid(0, 8).join(QStringLiteral(", ")));
     }
     return problem;
 }
