@@ -15,6 +15,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <QSqlError>
 #include <QSqlField>
@@ -590,6 +591,7 @@ void Dataset::executeSqlite(sqlite3 *h, const TranslatedSql &tr)
     }
     m_stmt = st;
     m_stmtRow = rc == SQLITE_ROW;
+    m_lastText.assign(size_t(count), LastText());
 }
 
 void Dataset::buildFields(const QVector<ColumnMeta> &columns)
@@ -750,8 +752,23 @@ bool Dataset::fetchOne()
             return false;
         }
         m_stmtRow = false;
-        for (int i = 0; i < m_sqlColumns; ++i)
-            row[i] = sqliteValue(m_stmt, i, m_fields[size_t(i)]->m_type);
+        for (int i = 0; i < m_sqlColumns; ++i) {
+            if (sqlite3_column_type(m_stmt, i) != SQLITE_TEXT) {
+                row[i] = sqliteValue(m_stmt, i, m_fields[size_t(i)]->m_type);
+                continue;
+            }
+            const char *p = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, i));
+            const size_t n = size_t(sqlite3_column_bytes(m_stmt, i));
+            LastText &last = m_lastText[size_t(i)];
+            if (last.valid && last.bytes.size() == n && std::memcmp(last.bytes.data(), p, n) == 0) {
+                row[i] = last.value;
+                continue;
+            }
+            last.value = sqliteValue(m_stmt, i, m_fields[size_t(i)]->m_type);
+            last.bytes.assign(p, n);
+            last.valid = true;
+            row[i] = last.value;
+        }
     } else {
         if (!m_query->next()) {
             dropStatement();

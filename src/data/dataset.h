@@ -18,6 +18,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <string>
 #include <functional>
 #include <optional>
 #include <memory>
@@ -302,6 +303,16 @@ private:
     // more rows are read (a statement may finish the reading of a list)
     std::deque<QVector<QVariant>> m_rows;
     bool m_inFetch = false;
+    // SQLite: per column, the last text read and its value; a list repeats
+    // many values row after row (a manufacturer, a place, a date), and a
+    // repeated one is shared instead of converted again
+    struct LastText
+    {
+        std::string bytes;
+        QVariant value;
+        bool valid = false;
+    };
+    std::vector<LastText> m_lastText;
     std::vector<int> m_view;                // rows that pass the filter
     int m_cur = -1;
     bool m_eof = true;
