@@ -1,7 +1,10 @@
 #pragma once
 // A dataset: one query of the program with its result set, in the manner of the
-// forms that edit it. Rows are read from the engine lazily, as they are needed;
-// a filter narrows the rows in memory; a live dataset over one table appends,
+// forms that edit it. Opening reads the first rows at once (SQLite straight
+// through the engine's own interface); the rest is read as rows are needed or
+// while the program is idle, and before the connection writes, so that no
+// statement stays open between the user's actions; a filter narrows the rows
+// in memory; a live dataset over one table appends,
 // inserts, edits, posts, cancels and deletes rows, with new-row, before-post and
 // after-post hooks; a detail dataset re-reads itself whenever its master moves.
 //
