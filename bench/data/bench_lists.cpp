@@ -318,7 +318,22 @@ int main(int argc, char **argv)
         });
         Dataset *list = st.evidenceList();
         const QString sql = list->sql();
-        line(QStringLiteral("%1: open + count").arg(name), openMs, bareMs(db, sql, all), n, capiMs(db, sql, all));
+        const double floorMs = capiMs(db, sql, all);
+        line(QStringLiteral("%1: open + count").arg(name), openMs, bareMs(db, sql, all), n, floorMs);
+        // the same statement through a dataset of its own, every row read
+        {
+            Dataset alone(&db);
+            alone.setSql(sql);
+            alone.setParam(QStringLiteral("_firma"), 0);
+            alone.setParam(QStringLiteral("_firma2"), 999);
+            const double aloneMs = bestMs([&] {
+                alone.close();
+                alone.open();
+                n = alone.recordCount();
+            });
+            line(QStringLiteral("%1: its dataset alone").arg(name), aloneMs, 0, n, 0);
+            out << QStringLiteral("%1  ratio to the C API floor %2\n").arg(QString(), -46).arg(aloneMs / floorMs, 5, 'f', 2);
+        }
 
         // the first screen: what the view asks right after opening
         gui::DatasetModel model;
