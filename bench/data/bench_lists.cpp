@@ -6,7 +6,11 @@
 // same database: open a register's list and count it, the first screen,
 // scrolling to the end, a kind button, the list read again after an edit,
 // every planning query, a search and a column filter, and the change of
-// company. Each case prints one line with the ratio to the bare SQL.
+// company. Each case prints one line with the ratio to the bare SQL through Qt
+// SQL and, for whole lists, to the floor of the engine itself (the SQLite C
+// API stepping through the rows and reading every column). Then the time
+// another connection waits for the write lock while the window shows the
+// accessory list (read in part, as the first screen shows it).
 //
 //   bench_lists [SCALE] [DIR]
 //
@@ -20,6 +24,9 @@
 #include "datasetmodel.h"
 #include "listtools.h"
 #include "mainstate.h"
+#include "sqltranslate.h"
+
+#include <sqlite3.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -67,6 +74,52 @@ static double bareMs(Database &db, const QString &sql, const Params &p)
     return best;
 }
 
+// The floor: the same statement through the SQLite C API on the same
+// connection, stepping through every row and reading every column as the
+// engine holds it (text, number, blob); the best of three runs.
+static double capiMs(Database &db, const QString &sql, const Params &p)
+{
+    sqlite3 *h = db.sqliteHandle();
+    if (!h)
+        return 0;
+    const TranslatedSql tr = translateSql(sql, db);
+    const QByteArray text = tr.text.toUtf8();
+    double best = 1e300;
+    for (int run = 0; run < 3; ++run) {
+        QElapsedTimer t;
+        t.start();
+        sqlite3_stmt *st = nullptr;
+        sqlite3_prepare_v2(h, text.constData(), int(text.size()), &st, nullptr);
+        for (int i = 0; i < tr.params.size(); ++i) {
+            const QVariant v = db.bindValue(p.value(tr.params[i]));
+            if (v.isNull()) {
+                sqlite3_bind_null(st, i + 1);
+            } else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong) {
+                sqlite3_bind_int64(st, i + 1, v.toLongLong());
+            } else {
+                const QByteArray b = v.toString().toUtf8();
+                sqlite3_bind_text(st, i + 1, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+            }
+        }
+        const int cols = sqlite3_column_count(st);
+        qint64 sink = 0;
+        while (sqlite3_step(st) == SQLITE_ROW)
+            for (int c = 0; c < cols; ++c) {
+                switch (sqlite3_column_type(st, c)) {
+                case SQLITE_INTEGER: sink += sqlite3_column_int64(st, c); break;
+                case SQLITE_FLOAT: sink += qint64(sqlite3_column_double(st, c)); break;
+                case SQLITE_TEXT: sink += sqlite3_column_text(st, c)[0] + sqlite3_column_bytes(st, c); break;
+                case SQLITE_BLOB: sink += sqlite3_column_bytes(st, c); break;
+                default: break;
+                }
+            }
+        sqlite3_finalize(st);
+        Q_UNUSED(sink);
+        best = std::min(best, t.nsecsElapsed() / 1e6);
+    }
+    return best;
+}
+
 // The best of three runs of a case.
 static double bestMs(const std::function<void()> &f)
 {
@@ -80,9 +133,18 @@ static double bestMs(const std::function<void()> &f)
     return best;
 }
 
-static void line(const QString &what, double ours, double bare, int rows)
+static void line(const QString &what, double ours, double bare, int rows, double floor = 0)
 {
-    if (bare > 0)
+    if (bare > 0 && floor > 0)
+        out << QStringLiteral("%1  %2 ms   bare SQL %3 ms   ratio %4   C API floor %5 ms   ratio %6   (%7 rows)\n")
+                   .arg(what, -46)
+                   .arg(ours, 8, 'f', 2)
+                   .arg(bare, 8, 'f', 2)
+                   .arg(ours / bare, 5, 'f', 2)
+                   .arg(floor, 8, 'f', 2)
+                   .arg(ours / floor, 5, 'f', 2)
+                   .arg(rows);
+    else if (bare > 0)
         out << QStringLiteral("%1  %2 ms   bare SQL %3 ms   ratio %4   (%5 rows)\n")
                    .arg(what, -46)
                    .arg(ours, 8, 'f', 2)
@@ -256,7 +318,22 @@ int main(int argc, char **argv)
         });
         Dataset *list = st.evidenceList();
         const QString sql = list->sql();
-        line(QStringLiteral("%1: open + count").arg(name), openMs, bareMs(db, sql, all), n);
+        const double floorMs = capiMs(db, sql, all);
+        line(QStringLiteral("%1: open + count").arg(name), openMs, bareMs(db, sql, all), n, floorMs);
+        // the same statement through a dataset of its own, every row read
+        {
+            Dataset alone(&db);
+            alone.setSql(sql);
+            alone.setParam(QStringLiteral("_firma"), 0);
+            alone.setParam(QStringLiteral("_firma2"), 999);
+            const double aloneMs = bestMs([&] {
+                alone.close();
+                alone.open();
+                n = alone.recordCount();
+            });
+            line(QStringLiteral("%1: its dataset alone").arg(name), aloneMs, 0, n, 0);
+            out << QStringLiteral("%1  ratio to the C API floor %2\n").arg(QString(), -46).arg(aloneMs / floorMs, 5, 'f', 2);
+        }
 
         // the first screen: what the view asks right after opening
         gui::DatasetModel model;
@@ -319,7 +396,7 @@ int main(int argc, char **argv)
                 n = st.recordCount();
             }));
         }
-        line(QStringLiteral("%1: read again after an edit").arg(name), againMs, bareMs(db, sql, all), n);
+        line(QStringLiteral("%1: read again after an edit").arg(name), againMs, bareMs(db, sql, all), n, capiMs(db, sql, all));
 
         // a search through the list, from the start to a row near the end
         list = st.evidenceList();
@@ -355,6 +432,42 @@ int main(int argc, char **argv)
     line(QStringLiteral("change of company (accessories)"), switchMs,
          bareMs(db, st.evidenceList()->sql(), Params{{"_firma", 7}, {"_firma2", 7}}), n);
     dm.setSelectedCompany(999);
+
+    // Another process writes while the window shows the accessory list: the
+    // list opened as the window opens it (its first screen read, the rest
+    // still to be read), then another connection takes the write lock and
+    // stores a row in its own transaction.
+    {
+        st.setRegister(QStringLiteral("Vázací prostředky"));
+        st.setPage(app::Page::Evidence);
+        st.refresh();
+        gui::DatasetModel model;
+        model.setDataset(st.evidenceList());
+        for (int r = 0; r < std::min(40, model.rowCount()); ++r)
+            model.data(model.index(r, 0));
+        Database other(QStringLiteral("bench_other"));
+        other.openSqlite(dir);
+        double waitMs = 1e300, txMs = 1e300;
+        for (int run = 0; run < 3; ++run) {
+            QElapsedTimer t;
+            t.start();
+            other.begin(true);
+            const double wait = t.nsecsElapsed() / 1e6;
+            other.exec("update basic set POPIS=:v where PORADI=18", Params{{"v", QStringLiteral("jinde %1").arg(run)}});
+            other.commit();
+            waitMs = std::min(waitMs, wait);
+            txMs = std::min(txMs, t.nsecsElapsed() / 1e6 - wait);
+        }
+        const QString mode = other.scalar("pragma journal_mode").toString();
+        out << QStringLiteral("%1  %2 ms   its own transaction %3 ms   (journal %4, list of %5 rows shown)\n")
+                   .arg(QStringLiteral("write lock wait of another process"), -46)
+                   .arg(waitMs, 8, 'f', 2)
+                   .arg(txMs, 8, 'f', 2)
+                   .arg(mode)
+                   .arg(st.recordCount());
+        out.flush();
+        model.setDataset(nullptr);
+    }
 
     // planning queries
     struct P

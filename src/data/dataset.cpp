@@ -6,9 +6,16 @@
 #include "dates.h"
 #include "sqltranslate.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QScopedValueRollback>
+#include <QTimer>
+
+#include <sqlite3.h>
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <QSqlError>
 #include <QSqlField>
@@ -260,6 +267,7 @@ Dataset::Dataset(Database *db, const QString &name, QObject *parent) : QObject(p
 Dataset::~Dataset()
 {
     setMaster(nullptr);
+    dropStatement();
 }
 
 void Dataset::setSql(const QString &sql)
@@ -303,19 +311,33 @@ void Dataset::open()
     for (const QString &p : tr.params)
         if (!m_params.contains(p))
             throw Error(QStringLiteral("%1: parametr :%2 nemá hodnotu.").arg(m_name.isEmpty() ? QStringLiteral("Dotaz") : m_name, p));
-    auto q = std::make_unique<QSqlQuery>(m_db->handle());
-    q->setForwardOnly(true);
-    if (!q->prepare(tr.text))
-        Database::fail(QStringLiteral("Chybný příkaz SQL"), q->lastError());
-    for (int i = 0; i < tr.params.size(); ++i)
-        q->bindValue(i, m_db->bindValue(m_params.value(tr.params[i])));
-    if (!q->exec())
-        Database::fail(QStringLiteral("Dotaz se nepodařilo otevřít"), q->lastError());
-    if (!q->isSelect())
-        throw Error(QStringLiteral("Příkaz nevrací žádná data; použijte provedení příkazu."));
-    buildFields(q->record());
-    m_query = std::move(q);
+    // the statement sees the data as stored now: lists still being read are finished first
+    m_db->beforeStatement();
+    if (sqlite3 *h = m_db->sqliteHandle()) {
+        executeSqlite(h, tr);
+    } else {
+        auto q = std::make_unique<QSqlQuery>(m_db->handle());
+        q->setForwardOnly(true);
+        if (!q->prepare(tr.text))
+            Database::fail(QStringLiteral("Chybný příkaz SQL"), q->lastError());
+        for (int i = 0; i < tr.params.size(); ++i)
+            q->bindValue(i, m_db->bindValue(m_params.value(tr.params[i])));
+        if (!q->exec())
+            Database::fail(QStringLiteral("Dotaz se nepodařilo otevřít"), q->lastError());
+        if (!q->isSelect())
+            throw Error(QStringLiteral("Příkaz nevrací žádná data; použijte provedení příkazu."));
+        const QSqlRecord rec = q->record();
+        QVector<ColumnMeta> columns;
+        for (int i = 0; i < rec.count(); ++i) {
+            const QSqlField sf = rec.field(i);
+            columns.push_back({sf.name(), sf.tableName(), sf.metaType().id()});
+        }
+        buildFields(columns);
+        m_query = std::move(q);
+    }
+    m_readStamp = m_db->ownChangeStamp();
     m_allFetched = false;
+    m_db->addPendingRead(this);
     m_rows.clear();
     m_view.clear();
     m_state = State::Browse;
@@ -349,19 +371,240 @@ void Dataset::open()
     if (afterOpen)
         afterOpen(*this);
     Q_EMIT scrolled();
+    // the rest of the rows is read while the program is idle, so that the
+    // statement ends soon whatever the user does
+    if (!m_allFetched && !m_readOnQueued && QCoreApplication::instance()) {
+        m_readOnQueued = true;
+        QTimer::singleShot(0, this, &Dataset::readOn);
+    }
 }
 
-void Dataset::buildFields(const QSqlRecord &rec)
+void Dataset::readOn()
+{
+    m_readOnQueued = false;
+    if (m_allFetched)
+        return;
+    const int before = int(m_view.size());
+    QElapsedTimer t;
+    t.start();
+    // slices short enough to keep the window answering
+    for (int n = 0; !m_allFetched; ++n) {
+        if (!fetchOne())
+            break;
+        if ((n & 255) == 255 && t.elapsed() >= 15)
+            break;
+    }
+    if (int(m_view.size()) > before)
+        Q_EMIT rowsFetched(before, int(m_view.size()) - 1);
+    if (!m_allFetched) {
+        m_readOnQueued = true;
+        QTimer::singleShot(0, this, &Dataset::readOn);
+    }
+}
+
+void Dataset::finishRead(bool keep)
+{
+    if (m_inFetch)
+        return; // a row being read: the reading goes on
+    if (keep)
+        fetchAll();
+    else
+        dropStatement();
+}
+
+void Dataset::dropStatement()
+{
+    const bool registered = m_stmt || m_query;
+    if (m_stmt) {
+        sqlite3_finalize(m_stmt);
+        m_stmt = nullptr;
+    }
+    m_stmtRow = false;
+    m_query.reset();
+    m_allFetched = true;
+    if (registered && m_db)
+        m_db->removePendingRead(this);
+}
+
+namespace {
+
+// The type the engine's Qt driver gives a column: its declared type, else the
+// type of the value in the first row.
+int driverMetaType(sqlite3_stmt *st, int c, bool hasRow)
+{
+    const char *decl = sqlite3_column_decltype(st, c);
+    if (decl && *decl) {
+        const QByteArray t = QByteArray(decl).toLower();
+        if (t == "integer" || t == "int")
+            return QMetaType::Int;
+        if (t == "double" || t == "float" || t == "real" || t.startsWith("numeric"))
+            return QMetaType::Double;
+        if (t == "blob")
+            return QMetaType::QByteArray;
+        if (t == "boolean" || t == "bool")
+            return QMetaType::Bool;
+        return QMetaType::QString;
+    }
+    switch (hasRow ? sqlite3_column_type(st, c) : -1) {
+    case SQLITE_INTEGER: return QMetaType::Int;
+    case SQLITE_FLOAT: return QMetaType::Double;
+    case SQLITE_BLOB: return QMetaType::QByteArray;
+    case SQLITE_TEXT: return QMetaType::QString;
+    default: return QMetaType::UnknownType;
+    }
+}
+
+void bindSqlite(sqlite3_stmt *st, int i, const QVariant &v)
+{
+    if (!v.isValid() || v.isNull()) {
+        sqlite3_bind_null(st, i);
+        return;
+    }
+    switch (v.typeId()) {
+    case QMetaType::QByteArray: {
+        const QByteArray b = v.toByteArray();
+        sqlite3_bind_blob(st, i, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    case QMetaType::Int:
+    case QMetaType::Bool:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+        sqlite3_bind_int64(st, i, v.toLongLong());
+        return;
+    case QMetaType::ULongLong:
+    case QMetaType::ULong:
+        sqlite3_bind_int64(st, i, qint64(v.toULongLong()));
+        return;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        sqlite3_bind_double(st, i, v.toDouble());
+        return;
+    default: {
+        const QByteArray t = v.toString().toUtf8();
+        sqlite3_bind_text(st, i, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    }
+}
+
+inline int digits(const unsigned char *p, int n)
+{
+    int v = 0;
+    for (int i = 0; i < n; ++i) {
+        if (p[i] < '0' || p[i] > '9')
+            return -1;
+        v = v * 10 + (p[i] - '0');
+    }
+    return v;
+}
+
+// The value of a column of the current row in the field's type, the same as
+// the Qt driver's value converted by Database::fromEngine, read straight from
+// the engine.
+QVariant sqliteValue(sqlite3_stmt *st, int c, FieldType t)
+{
+    const int type = sqlite3_column_type(st, c);
+    if (type == SQLITE_NULL)
+        return {};
+    if (type == SQLITE_TEXT) {
+        const unsigned char *p = sqlite3_column_text(st, c);
+        const int n = sqlite3_column_bytes(st, c);
+        if (t == FieldType::Date) {
+            if (n >= 10 && p[4] == '-' && p[7] == '-') {
+                const int y = digits(p, 4), m = digits(p + 5, 2), d = digits(p + 8, 2);
+                if (y >= 0 && m >= 0 && d >= 0) {
+                    const QDate date(y, m, d);
+                    return date.isValid() ? QVariant(date) : QVariant();
+                }
+            }
+            if (n == 0)
+                return {};
+        }
+        const QString s = QString::fromUtf8(reinterpret_cast<const char *>(p), n);
+        if (t == FieldType::String || t == FieldType::Memo || t == FieldType::Unknown)
+            return s;
+        return Database::fromEngine(s, t);
+    }
+    if (type == SQLITE_INTEGER) {
+        const qint64 v = sqlite3_column_int64(st, c);
+        switch (t) {
+        case FieldType::SmallInt:
+        case FieldType::Integer:
+        case FieldType::AutoInc: return int(v);
+        case FieldType::Boolean: return v != 0;
+        case FieldType::Float: return double(v);
+        case FieldType::Unknown: return v;
+        default: return Database::fromEngine(QVariant(v), t);
+        }
+    }
+    if (type == SQLITE_FLOAT) {
+        const double v = sqlite3_column_double(st, c);
+        if (t == FieldType::Float || t == FieldType::Unknown)
+            return v;
+        return Database::fromEngine(QVariant(v), t);
+    }
+    const QByteArray b(static_cast<const char *>(sqlite3_column_blob(st, c)), sqlite3_column_bytes(st, c));
+    return Database::fromEngine(QVariant(b), t);
+}
+
+} // namespace
+
+void Dataset::executeSqlite(sqlite3 *h, const TranslatedSql &tr)
+{
+    const QByteArray text = tr.text.toUtf8();
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(h, text.constData(), int(text.size()), &st, nullptr) != SQLITE_OK || !st) {
+        const QString engine = QString::fromUtf8(sqlite3_errmsg(h));
+        sqlite3_finalize(st);
+        throw Error(QStringLiteral("Chybný příkaz SQL"), st ? engine : QString());
+    }
+    for (int i = 0; i < tr.params.size(); ++i)
+        bindSqlite(st, i + 1, m_db->bindValue(m_params.value(tr.params[i])));
+    const int rc = sqlite3_step(st);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+        const QString engine = QString::fromUtf8(sqlite3_errmsg(h));
+        sqlite3_finalize(st);
+        throw Error(QStringLiteral("Dotaz se nepodařilo otevřít"), engine);
+    }
+    const int count = sqlite3_column_count(st);
+    if (count == 0) {
+        sqlite3_finalize(st);
+        throw Error(QStringLiteral("Příkaz nevrací žádná data; použijte provedení příkazu."));
+    }
+    QVector<ColumnMeta> columns;
+    for (int i = 0; i < count; ++i) {
+        ColumnMeta m;
+        m.name = QString::fromUtf8(sqlite3_column_name(st, i)).remove(QLatin1Char('"'));
+        m.table = QString::fromUtf8(sqlite3_column_table_name(st, i)).remove(QLatin1Char('"'));
+        m.metaType = driverMetaType(st, i, rc == SQLITE_ROW);
+        columns.push_back(m);
+    }
+    try {
+        buildFields(columns);
+    } catch (...) {
+        sqlite3_finalize(st);
+        throw;
+    }
+    m_stmt = st;
+    m_stmtRow = rc == SQLITE_ROW;
+    m_lastText.assign(size_t(count), LastText());
+}
+
+void Dataset::buildFields(const QVector<ColumnMeta> &columns)
 {
     m_fields.clear();
     m_fieldIndex.clear();
     QHash<QString, int> seen;
-    m_sqlColumns = rec.count();
-    for (int i = 0; i < rec.count(); ++i) {
-        const QSqlField sf = rec.field(i);
+    m_sqlColumns = int(columns.size());
+    for (int i = 0; i < m_sqlColumns; ++i) {
+        const ColumnMeta &sf = columns[i];
         auto f = std::make_unique<Field>();
         f->m_ds = this;
-        QString name = sf.name();
+        QString name = sf.name;
         const QString key = name.toLower();
         const int n = seen.value(key, 0);
         seen.insert(key, n + 1);
@@ -370,20 +613,20 @@ void Dataset::buildFields(const QSqlRecord &rec)
         f->m_name = name;
         f->m_column = i;
         f->m_position = i;
-        f->m_origin = sf.tableName();
+        f->m_origin = sf.table;
         FieldType t = FieldType::Unknown;
         if (!f->m_origin.isEmpty()) {
             const TableInfo *ti = m_db->table(f->m_origin);
             if (ti)
-                if (const ColumnInfo *ci = ti->column(sf.name())) {
+                if (const ColumnInfo *ci = ti->column(sf.name)) {
                     t = ci->type;
                     f->m_size = ci->size;
                 }
         }
         if (t == FieldType::Unknown)
-            t = m_db->uniqueColumnType(sf.name());
+            t = m_db->uniqueColumnType(sf.name);
         if (t == FieldType::Unknown) {
-            switch (sf.metaType().id()) {
+            switch (sf.metaType) {
             case QMetaType::Int:
             case QMetaType::LongLong: t = FieldType::Integer; break;
             case QMetaType::Double: t = FieldType::Float; break;
@@ -435,7 +678,7 @@ void Dataset::close()
         return;
     if (isEditing())
         cancel();
-    m_query.reset();
+    dropStatement();
     m_rows.clear();
     m_view.clear();
     m_cur = -1;
@@ -498,16 +741,42 @@ QStringList Dataset::fieldNames() const
 
 bool Dataset::fetchOne()
 {
-    if (m_allFetched || !m_query)
+    if (m_allFetched || (!m_query && !m_stmt))
         return false;
-    if (!m_query->next()) {
-        m_allFetched = true;
-        m_query.reset();
-        return false;
-    }
     QVector<QVariant> row(m_sqlColumns);
-    for (int i = 0; i < m_sqlColumns; ++i)
-        row[i] = Database::fromEngine(m_query->value(i), m_fields[size_t(i)]->m_type);
+    const QScopedValueRollback<bool> busy(m_inFetch, true);
+    if (m_stmt) {
+        // a failed step ends the rows as the driver's next() does
+        if (!m_stmtRow && sqlite3_step(m_stmt) != SQLITE_ROW) {
+            dropStatement();
+            return false;
+        }
+        m_stmtRow = false;
+        for (int i = 0; i < m_sqlColumns; ++i) {
+            if (sqlite3_column_type(m_stmt, i) != SQLITE_TEXT) {
+                row[i] = sqliteValue(m_stmt, i, m_fields[size_t(i)]->m_type);
+                continue;
+            }
+            const char *p = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, i));
+            const size_t n = size_t(sqlite3_column_bytes(m_stmt, i));
+            LastText &last = m_lastText[size_t(i)];
+            if (last.valid && last.bytes.size() == n && std::memcmp(last.bytes.data(), p, n) == 0) {
+                row[i] = last.value;
+                continue;
+            }
+            last.value = sqliteValue(m_stmt, i, m_fields[size_t(i)]->m_type);
+            last.bytes.assign(p, n);
+            last.valid = true;
+            row[i] = last.value;
+        }
+    } else {
+        if (!m_query->next()) {
+            dropStatement();
+            return false;
+        }
+        for (int i = 0; i < m_sqlColumns; ++i)
+            row[i] = Database::fromEngine(m_query->value(i), m_fields[size_t(i)]->m_type);
+    }
     m_rows.push_back(std::move(row));
     const int idx = int(m_rows.size()) - 1;
     if (acceptsRow(idx))
@@ -945,6 +1214,11 @@ void Dataset::post()
         return;
     if (beforePost)
         beforePost(*this); // may raise Error to keep the row in editing
+    // data replaced by another process are opened again before the table is looked at
+    if (!m_db->inTransaction()) {
+        m_db->beforeStatement();
+        m_db->checkReplaced();
+    }
     const TableInfo *t = m_db->table(updateTable());
     if (!t)
         throw Error(QStringLiteral("Tuto datovou sadu nelze ukládat."));
@@ -1038,9 +1312,18 @@ void Dataset::post()
                                                          "zůstávají ve formuláři, dokud jej nezavřete."),
                                           true);
                 QStringList changedThere;
-                for (int c : std::as_const(cols))
-                    if (!sameValue((*stored)[c], m_original[c]))
-                        changedThere << m_fields[size_t(c)]->label();
+                for (int c : std::as_const(cols)) {
+                    if (sameValue((*stored)[c], m_original[c]))
+                        continue;
+                    if (m_db->ownChangeExplains(m_readStamp, t->name, m_fields[size_t(c)]->name(), m_original[c], (*stored)[c])) {
+                        // renamed by this program meanwhile: taken over unless changed here
+                        if (sameValue(m_buffer[c], m_original[c]))
+                            m_buffer[c] = (*stored)[c];
+                        m_original[c] = (*stored)[c];
+                        continue;
+                    }
+                    changedThere << m_fields[size_t(c)]->label();
+                }
                 if (!changedThere.isEmpty() && *stored != m_seenStored) {
                     m_seenStored = *stored;
                     throw RowChangedError(
@@ -1127,6 +1410,8 @@ Dataset::RowState Dataset::rereadCurrent()
 {
     if (!isOpen() || isEditing() || m_cur < 0 || !isLive())
         return RowState::Same;
+    // the row as stored now (lists still being read, this one too, are finished first)
+    m_db->beforeStatement();
     const TableInfo *t = m_db->table(updateTable());
     if (!t || t->keys.isEmpty())
         return RowState::Same;
@@ -1139,14 +1424,18 @@ Dataset::RowState Dataset::rereadCurrent()
     const std::optional<QVector<QVariant>> stored = storedRow(*t, row, false);
     if (!stored)
         return RowState::Removed;
-    bool same = true;
-    for (int i = 0; i < m_sqlColumns && same; ++i)
-        same = sameValue((*stored)[i], row[i]);
+    bool same = true, own = true;
+    for (int i = 0; i < m_sqlColumns; ++i)
+        if (!sameValue((*stored)[i], row[i])) {
+            same = false;
+            // a value this program renamed since the list was read
+            own = own && m_db->ownChangeExplains(m_readStamp, t->name, m_fields[size_t(i)]->name(), row[i], (*stored)[i]);
+        }
     if (same)
         return RowState::Same;
     row = *stored;
     Q_EMIT rowChanged(m_cur);
-    return RowState::Changed;
+    return own ? RowState::Same : RowState::Changed;
 }
 
 void Dataset::cancel()

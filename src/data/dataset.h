@@ -1,7 +1,10 @@
 #pragma once
 // A dataset: one query of the program with its result set, in the manner of the
-// forms that edit it. Rows are read from the engine lazily, as they are needed;
-// a filter narrows the rows in memory; a live dataset over one table appends,
+// forms that edit it. Opening reads the first rows at once (SQLite straight
+// through the engine's own interface); the rest is read as rows are needed or
+// while the program is idle, and before the connection writes, so that no
+// statement stays open between the user's actions; a filter narrows the rows
+// in memory; a live dataset over one table appends,
 // inserts, edits, posts, cancels and deletes rows, with new-row, before-post and
 // after-post hooks; a detail dataset re-reads itself whenever its master moves.
 //
@@ -17,12 +20,18 @@
 #include <QSqlQuery>
 #include <QStringList>
 
+#include <deque>
+#include <string>
 #include <functional>
 #include <optional>
 #include <memory>
 #include <vector>
 
+struct sqlite3_stmt;
+
 namespace tz::db {
+
+struct TranslatedSql;
 
 class Dataset;
 
@@ -110,7 +119,7 @@ private:
     std::function<QVariant(const RowView &)> m_calc;
 };
 
-class Dataset : public QObject
+class Dataset : public QObject, private PendingRead
 {
     Q_OBJECT
 public:
@@ -243,10 +252,19 @@ Q_SIGNALS:
 private:
     friend class Field;
     friend class RowView;
+    struct ColumnMeta
+    {
+        QString name, table;
+        int metaType = 0; // QMetaType::Type as the engine's driver reports it
+    };
+    void finishRead(bool keep) override;
+    void dropStatement();
+    void readOn();
+    void executeSqlite(sqlite3 *h, const TranslatedSql &tr);
     bool fetchOne();
     void fetchAll();
     void ensureRow(int row);
-    void buildFields(const class QSqlRecord &rec);
+    void buildFields(const QVector<ColumnMeta> &columns);
     void rebuildView();
     void sortView();
     bool acceptsRow(int storeIndex) const;
@@ -279,8 +297,25 @@ private:
     int m_sqlColumns = 0;
 
     std::unique_ptr<QSqlQuery> m_query;
+    sqlite3_stmt *m_stmt = nullptr; // SQLite: the statement read directly through the engine
+    bool m_stmtRow = false;                // a row stepped to and not yet taken
+    bool m_readOnQueued = false;
+    quint64 m_readStamp = 0;               // the database's own-change stamp when the rows were read
     bool m_allFetched = true;
-    std::vector<QVector<QVariant>> m_rows;  // rows read
+    // rows read; a deque, so that a row referred to stays where it is while
+    // more rows are read (a statement may finish the reading of a list)
+    std::deque<QVector<QVariant>> m_rows;
+    bool m_inFetch = false;
+    // SQLite: per column, the last text read and its value; a list repeats
+    // many values row after row (a manufacturer, a place, a date), and a
+    // repeated one is shared instead of converted again
+    struct LastText
+    {
+        std::string bytes;
+        QVariant value;
+        bool valid = false;
+    };
+    std::vector<LastText> m_lastText;
     std::vector<int> m_view;                // rows that pass the filter
     int m_cur = -1;
     bool m_eof = true;

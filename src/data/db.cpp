@@ -2,6 +2,7 @@
 #include "sqltranslate.h"
 
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <QThread>
 #include <QSqlDriver>
@@ -10,6 +11,7 @@
 #include <QSqlRecord>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace tz::db {
 
@@ -169,6 +171,136 @@ QSqlDatabase Database::handle() const
     return QSqlDatabase::database(m_name, false);
 }
 
+sqlite3 *Database::sqliteHandle() const
+{
+    if (m_backend != Backend::SQLite || !QSqlDatabase::contains(m_name))
+        return nullptr;
+    const QSqlDatabase d = handle();
+    if (!d.isOpen())
+        return nullptr;
+    const QVariant h = d.driver()->handle();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(h.constData());
+}
+
+void Database::addPendingRead(PendingRead *r)
+{
+    if (!m_pendingReads.contains(r))
+        m_pendingReads.push_back(r);
+}
+
+void Database::removePendingRead(PendingRead *r)
+{
+    m_pendingReads.removeAll(r);
+}
+
+void Database::finishPendingReads(bool keep)
+{
+    // each one removes itself when it is done (one busy reading a row goes on)
+    const QVector<PendingRead *> reads = m_pendingReads;
+    for (PendingRead *r : reads)
+        if (m_pendingReads.contains(r))
+            r->finishRead(keep);
+}
+
+void Database::beforeStatement()
+{
+    if (m_txDepth == 0)
+        finishPendingReads(true);
+}
+
+static int sqliteUserVersion(sqlite3 *s)
+{
+    sqlite3_stmt *st = nullptr;
+    int v = 0;
+    if (sqlite3_prepare_v2(s, "pragma user_version", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        v = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    return v;
+}
+
+void Database::readIdentity()
+{
+    m_fileDevice = m_fileInode = 0;
+    struct stat st;
+    if (::stat(QFile::encodeName(QDir(m_dataDir).filePath(QString::fromLatin1(FileName))).constData(), &st) == 0) {
+        m_fileDevice = quint64(st.st_dev);
+        m_fileInode = quint64(st.st_ino);
+    }
+    if (sqlite3 *s = sqliteHandle())
+        m_generation = sqliteUserVersion(s);
+}
+
+bool Database::checkReplaced()
+{
+    if (m_backend != Backend::SQLite || m_txDepth > 0 || !m_pendingReads.isEmpty())
+        return false;
+    sqlite3 *s = sqliteHandle();
+    if (!s)
+        return false;
+    const QString file = QDir(m_dataDir).filePath(QString::fromLatin1(FileName));
+    int moved = 0;
+    sqlite3_file_control(s, "main", SQLITE_FCNTL_HAS_MOVED, &moved);
+    struct stat st;
+    const bool exists = ::stat(QFile::encodeName(file).constData(), &st) == 0;
+    const bool replaced = moved || !exists || quint64(st.st_dev) != m_fileDevice || quint64(st.st_ino) != m_fileInode;
+    if (!replaced && sqliteUserVersion(s) == m_generation)
+        return false;
+    if (!exists)
+        throw Error(QStringLiteral("Databázový soubor %1 mezitím odstranil jiný program. Ukončete program a obnovte data "
+                                   "z archivu.")
+                        .arg(QDir::toNativeSeparators(file)));
+    openSqlite(m_dataDir);
+    const QString message = replaced
+        ? QStringLiteral("Databázový soubor %1 mezitím nahradil jiný program. Program otevřel nový soubor a načte "
+                         "seznamy znovu; co máte rozepsáno ve formuláři, zůstává a uloží se do nového souboru.")
+              .arg(QDir::toNativeSeparators(file))
+        : QStringLiteral("Data v %1 mezitím obnovil z archivu jiný program. Program otevřel obnovená data a načte "
+                         "seznamy znovu; co máte rozepsáno ve formuláři, zůstává a uloží se do obnovených dat.")
+              .arg(QDir::toNativeSeparators(file));
+    if (onReopened)
+        onReopened(message);
+    return true;
+}
+
+void Database::checkpoint()
+{
+    if (!m_wrote || m_txDepth > 0 || !m_pendingReads.isEmpty())
+        return;
+    sqlite3 *s = sqliteHandle();
+    if (!s) {
+        m_wrote = false;
+        return;
+    }
+    int log = 0, done = 0;
+    const int rc = sqlite3_wal_checkpoint_v2(s, nullptr, SQLITE_CHECKPOINT_PASSIVE, &log, &done);
+    // not in the write-ahead journal (log -1), or everything copied
+    m_wrote = rc == SQLITE_OK && log > 0 && done < log;
+}
+
+void Database::noteOwnRename(const QString &table, const QString &column, const QVariant &oldValue, const QVariant &newValue)
+{
+    m_ownChanges.push_back({table, column, oldValue, newValue});
+}
+
+bool Database::ownChangeExplains(quint64 stamp, const QString &tableName, const QString &column, const QVariant &before,
+                                 const QVariant &after) const
+{
+    QVariant v = before;
+    bool applied = false;
+    for (qsizetype i = qsizetype(stamp); i < m_ownChanges.size(); ++i) {
+        const OwnRename &r = m_ownChanges[i];
+        if (r.table.compare(tableName, Qt::CaseInsensitive) != 0 || r.column.compare(column, Qt::CaseInsensitive) != 0)
+            continue;
+        if (!v.isNull() && v.toString() == r.before.toString()) {
+            v = r.after;
+            applied = true;
+        }
+    }
+    return applied && !after.isNull() && v.toString() == after.toString();
+}
+
 bool Database::isOpen() const
 {
     return QSqlDatabase::contains(m_name) && handle().isOpen();
@@ -195,9 +327,13 @@ void Database::openSqlite(const QString &dataDir)
             sqlite3_create_function(s, "lower", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sqlLower, nullptr, nullptr);
             sqlite3_create_function(s, "upper", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sqlUpper, nullptr, nullptr);
             sqlite3_create_collation(s, "cz", SQLITE_UTF8, nullptr, sqlCollateCz);
+            // the write-ahead journal; a file system without shared memory
+            // keeps the rollback journal (the answer is then not "wal")
+            sqlite3_exec(s, "pragma journal_mode=wal", nullptr, nullptr, nullptr);
         }
     }
     afterOpen();
+    readIdentity();
 }
 
 void Database::openPostgres(const QString &host, int port, const QString &dbName, const QString &user,
@@ -243,6 +379,11 @@ void Database::afterOpen()
 
 void Database::close()
 {
+    // no statement of a list may outlive the connection
+    finishPendingReads(false);
+    if (m_txDepth == 0)
+        checkpoint();
+    m_wrote = false;
     if (QSqlDatabase::contains(m_name)) {
         QSqlDatabase d = handle();
         if (d.isOpen())
@@ -488,6 +629,11 @@ static void refuseWhenViewOnly(const QString &reason, const QString &sql)
 int Database::exec(const QString &sql, const Params &params)
 {
     refuseWhenViewOnly(m_viewOnly, sql);
+    if (m_txDepth == 0) {
+        finishPendingReads(true);
+        checkReplaced();
+    }
+    m_wrote = true;
     const TranslatedSql tr = translateSql(sql, *this);
     QSqlQuery q(handle());
     static const QRegularExpression ddl(QStringLiteral("^\\s*(create|alter|drop)\\b"), QRegularExpression::CaseInsensitiveOption);
@@ -514,6 +660,7 @@ int Database::exec(const QString &sql, const Params &params)
 QVariant Database::scalar(const QString &sql, const Params &params)
 {
     refuseWhenViewOnly(m_viewOnly, sql);
+    beforeStatement();
     const TranslatedSql tr = translateSql(sql, *this);
     QSqlQuery q(handle());
     q.setForwardOnly(true);
@@ -544,6 +691,11 @@ void Database::begin(bool immediate)
 {
     if (immediate && !m_viewOnly.isEmpty())
         throw Error(m_viewOnly);
+    if (m_txDepth == 0) {
+        // a transaction starts from the data as stored now, in the current file
+        finishPendingReads(true);
+        checkReplaced();
+    }
     if (m_txDepth++ > 0) {
         if (immediate && m_backend == Backend::PostgreSQL && !m_writeLock)
             takeWriteLock();
@@ -560,6 +712,8 @@ void Database::begin(bool immediate)
     }
     if (immediate && m_backend == Backend::PostgreSQL)
         takeWriteLock();
+    if (immediate)
+        m_wrote = true;
 }
 
 void Database::commit()

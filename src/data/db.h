@@ -14,7 +14,10 @@
 #include <QVariant>
 #include <QVector>
 
+#include <functional>
 #include <stdexcept>
+
+struct sqlite3;
 
 namespace tz::db {
 
@@ -73,6 +76,21 @@ private:
     QVector<std::pair<QString, QVariant>> m_items;
 };
 
+// A list whose rows are still being read from the engine (the rest is read in
+// slices while the program is idle). Before the connection writes, is checked
+// for a replaced file or closes, every such list is read to its end (or
+// dropped when the connection closes), so that no statement stays open and
+// holds an old state of the data.
+class PendingRead
+{
+public:
+    // keep: read the remaining rows; otherwise drop the statement and the rest
+    virtual void finishRead(bool keep) = 0;
+
+protected:
+    ~PendingRead() = default;
+};
+
 class Database
 {
 public:
@@ -85,7 +103,10 @@ public:
     Database(const Database &) = delete;
     Database &operator=(const Database &) = delete;
 
-    // Opens the database file of a data directory (created when missing).
+    // Opens the database file of a data directory (created when missing), in
+    // the engine's write-ahead journal where the file system allows it:
+    // readers (lists shown by the window, other processes) and one writer
+    // work at once, and a writer never waits for a list being shown.
     void openSqlite(const QString &dataDir);
     // Opens a database on a PostgreSQL server. An empty password leaves it to
     // libpq's own means (the password file ~/.pgpass, PGPASSWORD); `options`
@@ -98,6 +119,8 @@ public:
     QString dataDir() const { return m_dataDir; }
     Backend backend() const { return m_backend; }
     QSqlDatabase handle() const;
+    // The engine's own handle of a SQLite connection (nullptr otherwise).
+    sqlite3 *sqliteHandle() const;
     // Which database is open, for the user: the data directory's database file,
     // or the server, its database and user (never the password).
     QString description() const;
@@ -137,6 +160,44 @@ public:
     void setViewOnly(const QString &reason) { m_viewOnly = reason; }
     QString viewOnlyReason() const { return m_viewOnly; }
 
+    // Lists still being read (see PendingRead).
+    void addPendingRead(PendingRead *r);
+    void removePendingRead(PendingRead *r);
+    void finishPendingReads(bool keep = true);
+    // Before a statement outside a transaction: the lists still being read
+    // are read to their end, so that the statement sees the data as stored now.
+    void beforeStatement();
+
+    // Another process may replace the database file of a data directory (a
+    // restore from an archive, a copy put in its place): the connection then
+    // works on data no longer current and cannot write. Checks that the file
+    // open is still the data directory's database and holds the data opened
+    // (a restore raises its data generation); when it does not, the
+    // connection is opened again on the current file and `onReopened` is told
+    // why (a Czech sentence). Nothing is done inside a transaction. Raises
+    // Error when the file can no longer be opened. Also called when a
+    // transaction begins.
+    bool checkReplaced();
+    std::function<void(const QString &message)> onReopened;
+    // The data generation of a data directory's database: raised by every
+    // restore (kept in the engine's user version of the file).
+    int dataGeneration() const { return m_generation; }
+    // Copies the write-ahead journal into the database file as far as no
+    // reader needs it, without waiting, so that the file alone holds the
+    // data written (for a copy of the data directory). Only after writes.
+    void checkpoint();
+
+    // Changes this program made to many rows at once behind the lists' back
+    // (a code-list value renamed in every register): a list read before
+    // them finds its rows changed by this program, not by another
+    // workstation. A stamp counts them.
+    quint64 ownChangeStamp() const { return m_ownChanges.size(); }
+    void noteOwnRename(const QString &table, const QString &column, const QVariant &oldValue, const QVariant &newValue);
+    // True when the program's own renames since `stamp` turn `before` of the
+    // column of the table into `after`.
+    bool ownChangeExplains(quint64 stamp, const QString &table, const QString &column, const QVariant &before,
+                           const QVariant &after) const;
+
     // Converts a value for binding (dates as ISO text, booleans as 0/1 for SQLite).
     QVariant bindValue(const QVariant &v) const;
     // Converts a value read from the engine into the Qt type of the field type.
@@ -148,6 +209,13 @@ public:
 private:
     void afterOpen();
     void takeWriteLock();
+    void readIdentity();
+
+    struct OwnRename
+    {
+        QString table, column;
+        QVariant before, after;
+    };
 
     QString m_name;
     QString m_dataDir;
@@ -158,6 +226,11 @@ private:
     bool m_rollbackOnly = false;
     bool m_writeLock = false;
     QString m_viewOnly;
+    bool m_wrote = false;        // written since the last checkpoint
+    int m_generation = 0;
+    quint64 m_fileDevice = 0, m_fileInode = 0;
+    QVector<PendingRead *> m_pendingReads;
+    QVector<OwnRename> m_ownChanges;
 };
 
 // Makes a connection view-only for the lifetime of the object (a card shown

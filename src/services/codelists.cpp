@@ -207,6 +207,11 @@ void rename(Database &db, QChar typ, const QString &oldValue, const QString &new
     else
         db.exec(QStringLiteral("update extend_b set nazev_v=:nova where typ=:typ and nazev_v=:stara"), list);
     tx.commit();
+    // lists read before show the new value as this program's own change
+    for (const RenameStatement &r : kRenames)
+        if (QLatin1Char(r.typ) == typ)
+            db.noteOwnRename(QString::fromLatin1(r.table), QString::fromLatin1(r.column), oldValue, newValue);
+    db.noteOwnRename(QStringLiteral("extend_b"), QStringLiteral("nazev_v"), oldValue, newValue);
 }
 
 void remove(Database &db, QChar typ, const QString &value)

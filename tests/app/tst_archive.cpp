@@ -320,9 +320,14 @@ private Q_SLOTS:
         QCOMPARE(rows(*m_db, QStringLiteral("select * from basic order by PORADI")), basic);
         QVERIFY(layout.open(QIODevice::ReadOnly));
         QCOMPARE(layout.readAll(), QByteArray("archived layout"));
-        // nothing of the work is left behind
+        // nothing of the work is left behind (beside the write-ahead journal of the open connection)
+        QCOMPARE(QDir(dataDir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name),
+                 (QStringList{QStringLiteral("ZBasic.dat"), QStringLiteral("datazz.sqlite"), QStringLiteral("datazz.sqlite-shm"),
+                              QStringLiteral("datazz.sqlite-wal")}));
+        m_db->close();
         QCOMPARE(QDir(dataDir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name),
                  (QStringList{QStringLiteral("ZBasic.dat"), QStringLiteral("datazz.sqlite")}));
+        m_db->openSqlite(dataDir());
     }
 
     // Archives that must change nothing: the message says why, the connection works.
@@ -397,6 +402,78 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(QStringLiteral("/tmp/tavozz-x")));
         QVERIFY(m_db->isOpen());
         QCOMPARE(m_db->scalar(QStringLiteral("select count(*) from firmy")).toInt(), before.firmy.size());
+    }
+
+    // An archive whose database is not the program's own schema is refused
+    // with the reason; an older schema is taken and brought up to date. The
+    // data a restore replaces are kept beside the data directory.
+    void restoreChecksTheSchema_data()
+    {
+        QTest::addColumn<QStringList>("changes");
+        QTest::addColumn<QString>("refusal"); // empty: restored
+        QTest::newRow("seven table names, other columns")
+            << QStringList{"drop table basic", "create table basic (x integer)", "drop table revize", "create table revize (x integer)"}
+            << "chybí sloupec basic.";
+        QTest::newRow("a dropped column") << QStringList{"alter table basic drop column POPIS"} << "chybí sloupec basic.POPIS";
+        QTest::newRow("a trigger")
+            << QStringList{"create trigger smaz after insert on revize begin delete from firmy; end"} << "spoušť smaz";
+        QTest::newRow("a view") << QStringList{"create view prehled as select * from firmy"} << "pohled prehled";
+        QTest::newRow("a trigger beside a view")
+            << QStringList{"create view v as select 1", "create trigger t after delete on basic begin delete from revize; end"}
+            << "spoušť t, pohled v";
+        // the archived database has not had the schema step yet: taken as it is, the next start brings it up to date
+        QTest::newRow("an older schema") << QStringList{} << QString();
+    }
+    void restoreChecksTheSchema()
+    {
+        QFETCH(QStringList, changes);
+        QFETCH(QString, refusal);
+        // the archived database: the program's, changed
+        QTemporaryDir d;
+        QFile good(d.filePath(QString::fromLatin1(Database::FileName)));
+        QVERIFY(good.open(QIODevice::WriteOnly));
+        good.write(m_goodDbBytes);
+        good.close();
+        {
+            Database f(QStringLiteral("crafted"));
+            f.openSqlite(d.path());
+            for (const QString &sql : std::as_const(changes))
+                f.exec(sql);
+            f.exec(QStringLiteral("update firmy set Firma = 'Z archivu' where PCFir = 1"));
+        }
+        QVERIFY(good.open(QIODevice::ReadOnly));
+        const QString zip = m_files.filePath(QStringLiteral("schema.zip"));
+        writeZip(zip, {{QStringLiteral("datazz/datazz.sqlite"), good.readAll()}});
+        good.close();
+
+        const QString outsideDir = QFileInfo(dataDir()).absolutePath();
+        const QStringList outside = QDir(outsideDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        const Snapshot before = snapshot();
+        const app::RestoreResult r = app::restoreArchive(*m_db, zip, true);
+        if (!refusal.isEmpty()) {
+            QVERIFY(!r.ok && !r.changed);
+            QVERIFY2(r.message.contains(refusal) && r.message.contains(QStringLiteral("Data se nezměnila")), qPrintable(r.message));
+            QCOMPARE(snapshot().hash, before.hash);
+            QCOMPARE(snapshot().firmy, before.firmy);
+            QCOMPARE(QDir(outsideDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), outside);
+            return;
+        }
+        QVERIFY2(r.ok && r.changed, qPrintable(r.message));
+        QCOMPARE(m_db->scalar(QStringLiteral("select Firma from firmy where PCFir = 1")).toString(), QStringLiteral("Z archivu"));
+        // the schema step of the next start brings the archive's database up to date
+        QVERIFY(!m_db->hasTable(QStringLiteral("TAVOZZ_X")));
+        QCOMPARE(app::applySchemaStep(*m_db, QDate::currentDate()), app::SchemaStep::Applied);
+        QVERIFY(m_db->table(QStringLiteral("firmy"))->column(QStringLiteral("IDFIR")));
+        // the replaced data are kept beside the data directory, and the user is told where
+        const QStringList kept = QDir(outsideDir).entryList({QStringLiteral("*-pred-obnovou-*.sqlite")}, QDir::Files);
+        QCOMPARE(kept.size(), 1);
+        const QString keptPath = QDir(outsideDir).filePath(kept.first());
+        QVERIFY2(r.warnings.join('\n').contains(QDir::toNativeSeparators(keptPath)), qPrintable(r.warnings.join('\n')));
+        Database old(QStringLiteral("kept"));
+        QTemporaryDir oldDir;
+        QVERIFY(QFile::copy(keptPath, oldDir.filePath(QString::fromLatin1(Database::FileName))));
+        old.openSqlite(oldDir.path());
+        QCOMPARE(rows(old, QStringLiteral("select PCFir, Firma from firmy order by PCFir")), before.firmy);
     }
 
     // Random bytes and cut or altered archives give a message, never a crash;
@@ -742,7 +819,13 @@ private Q_SLOTS:
         // Yes: the archived data, shown at once
         m_prompts.answers = {true};
         restoreItem->trigger();
-        QCOMPARE(m_prompts.messages, QStringList{QStringLiteral("Files extracted = 1")});
+        // the data replaced are kept beside the data directory, and the message says where
+        const QStringList kept = QDir(m_tmp->path()).entryList({QStringLiteral("Datazz-pred-obnovou-*.sqlite")}, QDir::Files);
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(m_prompts.messages,
+                 QStringList{QStringLiteral("Files extracted = 1\nDosavadní data jsou uložena v souboru %1; obnovu lze vrátit "
+                                            "jejich vrácením na místo databáze. Soubor odstraňte, až jej nebudete potřebovat.")
+                                 .arg(QDir::toNativeSeparators(QDir(m_tmp->path()).filePath(kept.first())))});
         QCOMPARE(w->evidenceGrid()->model()->rowCount(), shown);
         // a damaged archive: the message, the list as it was
         const QString damaged = m_files.filePath(QStringLiteral("window-damaged.zip"));

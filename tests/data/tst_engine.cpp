@@ -4,6 +4,8 @@
 #include "db.h"
 
 #include <QImage>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -84,6 +86,72 @@ private Q_SLOTS:
             rows << cols.join(',');
         }
         QCOMPARE(rows.join('|'), expected);
+    }
+
+    // Lists read straight from SQLite hold the same values, of the same types,
+    // as the engine's Qt driver gives through the field type's conversion.
+    void valuesReadStraightMatchTheDriver_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("every column of the accessories") << "select * from basic order by poradi";
+        QTest::newRow("expressions without a declared type")
+            << "select poradi, poradi * 1.5 as pul, popis || '!' as t, null as n, count(*) over () as pocet, "
+               "DAT_PLAN_1 as datum, x'00ff' as b from basic order by poradi";
+        QTest::newRow("joined tables") << "select firmy.firma, basic.* from basic, firmy where basic.firma=firmy.pcfir order by poradi";
+    }
+    void valuesReadStraightMatchTheDriver()
+    {
+        QFETCH(QString, sql);
+        exec("update basic set NOSNOST_1 = 3150, POZNAMKA = 'a\nb', DAT_VYROBY = '' where poradi = 2");
+        Dataset ds(m_db.get());
+        ds.setSql(sql);
+        ds.open();
+        QSqlQuery q(m_db->handle());
+        QVERIFY(q.exec(sql));
+        int rows = 0;
+        for (ds.first(); !ds.eof(); ds.next(), ++rows) {
+            QVERIFY(q.next());
+            for (int c = 0; c < q.record().count(); ++c) {
+                const Field *f = ds.fieldAt(c);
+                QCOMPARE(f->name().section('_', 0, 0).toLower(), q.record().fieldName(c).toLower().section('_', 0, 0));
+                const QVariant expected = Database::fromEngine(q.value(c), f->type());
+                const QVariant got = f->value();
+                QVERIFY2(got.typeId() == expected.typeId() || (got.isNull() && expected.isNull()),
+                         qPrintable(f->name() + ": " + got.typeName() + " / " + expected.typeName()));
+                QVERIFY2(got == expected, qPrintable(f->name() + ": " + got.toString() + " / " + expected.toString()));
+            }
+        }
+        QVERIFY(!q.next());
+        QCOMPARE(rows, 3);
+    }
+
+    // A list read only in part does not keep another connection from writing
+    // (the write-ahead journal), and a write of its own connection first reads
+    // it to its end, so that no statement stays open.
+    void openListKeepsNoWriterWaiting()
+    {
+        exec("insert into basic (Firma, PORADI, DRUH, POPIS) with recursive n(i) as (select 1 union all select i + 1 from n "
+             "where i < 3000) select 1, 100 + i, 'R', 'Hromada ' || i from n");
+        QCOMPARE(m_db->scalar("pragma journal_mode").toString(), QStringLiteral("wal"));
+        Dataset list(m_db.get());
+        list.setSql("select * from basic order by poradi");
+        list.open();
+        QVERIFY(!list.allFetched());
+        Database other(QStringLiteral("other"));
+        other.openSqlite(m_db->dataDir());
+        other.exec("pragma busy_timeout = 0"); // no waiting at all
+        other.begin(true);
+        other.exec("insert into basic (Firma, PORADI, DRUH, POPIS) values (1, 9999, 'R', 'Jinde')");
+        other.commit();
+        QVERIFY(!list.allFetched());
+        // a write of the list's own connection finishes the list first
+        Transaction tx(*m_db, true);
+        QVERIFY(list.allFetched());
+        QCOMPARE(list.recordCount(), 3003);
+        exec("update basic set POPIS = 'Zde' where PORADI = 9999");
+        tx.commit();
+        list.refresh();
+        QCOMPARE(list.recordCount(), 3004);
     }
 
     void maxOnEmptyIsOneEmptyValue()

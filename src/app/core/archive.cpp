@@ -1,7 +1,10 @@
 #include "archive.h"
 #include "savefile.h"
+#include "datadir.h"
+#include "program.h"
 
 #include <QBuffer>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -590,6 +593,86 @@ bool readEntry(zip_t *z, const Accepted &a, QIODevice &out, QString &error)
 
 QString unchanged(const QString &why) { return why + QStringLiteral(" Data se nezměnila."); }
 
+QStringList sqliteNames(sqlite3 *h, const char *sql)
+{
+    QStringList rows;
+    QString error;
+    sqliteRows(h, sql, rows, error);
+    return rows;
+}
+
+// The database of an archive, extracted into `folder`, against the program's
+// own schema: every table and column the program uses, after the schema step
+// an older database gets at the next start (tried on a copy: the archive's
+// data are restored as they are), and no trigger or view (the program creates
+// none; a trigger would run on the next write). Tables and indexes of other
+// programs' data are kept. Empty when it fits; otherwise the reason.
+QString checkProgramSchema(const QString &folder)
+{
+    const QString file = QDir(folder).filePath(QLatin1String(kDbEntry));
+    {
+        SqliteHandle h;
+        if (sqlite3_open_v2(QFile::encodeName(file).constData(), &h.h, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+            return QStringLiteral("databázi nelze otevřít: %1").arg(h.error());
+        // before anything is written to it
+        const QStringList foreign = sqliteNames(
+            h.h, "select case type when 'trigger' then 'spoušť ' when 'view' then 'pohled ' else type || ' ' end || name "
+                 "from sqlite_master where type not in ('table', 'index') order by name");
+        if (!foreign.isEmpty())
+            return QStringLiteral("obsahuje objekty, které program nevytváří (%1)").arg(foreign.join(QStringLiteral(", ")));
+    }
+    static std::atomic<int> serial{0};
+    const int n = ++serial;
+    QTemporaryDir refDir, copyDir(QDir(folder).filePath(QStringLiteral("kontrola-XXXXXX")));
+    if (!refDir.isValid() || !copyDir.isValid())
+        return QStringLiteral("schéma programu nelze připravit: %1").arg(refDir.isValid() ? copyDir.errorString() : refDir.errorString());
+    if (!QFile::copy(file, copyDir.filePath(QLatin1String(kDbEntry))))
+        return QStringLiteral("databázi nelze zkopírovat pro kontrolu");
+    QString problem;
+    {
+        Database ref(QStringLiteral("tz_restore_schema_%1").arg(n));
+        Database candidate(QStringLiteral("tz_restore_candidate_%1").arg(n));
+        try {
+            ref.openSqlite(refDir.path());
+            tz::db::installSchema(ref);
+            applySchemaStep(ref, QDate::currentDate());
+            candidate.openSqlite(copyDir.path());
+            applySchemaStep(candidate, QDate::currentDate());
+        } catch (const tz::db::Error &e) {
+            return QStringLiteral("databázi nelze převést na schéma programu: %1").arg(e.userText());
+        }
+        QStringList missing;
+        for (const QString &t : ref.tableNames()) {
+            const tz::db::TableInfo *have = candidate.table(t);
+            if (!have) {
+                missing << QStringLiteral("tabulka %1").arg(t);
+                continue;
+            }
+            for (const tz::db::ColumnInfo &c : ref.table(t)->columns)
+                if (!have->column(c.name))
+                    missing << QStringLiteral("sloupec %1.%2").arg(t, c.name);
+        }
+        if (!missing.isEmpty())
+            problem = QStringLiteral("chybí %1").arg(missing.mid(0, 8).join(QStringLiteral(", ")));
+    }
+    return problem;
+}
+
+// Where the data replaced by a restore are kept: beside the data directory,
+// named by the directory and the moment.
+QString keptCopyPath(const QString &dataDir)
+{
+    const QDir dir(dataDir);
+    QDir parent = dir;
+    parent.cdUp();
+    const QString base = dir.dirName() + QStringLiteral("-pred-obnovou-")
+        + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-HHmmss"));
+    QString path = parent.filePath(base + QStringLiteral(".sqlite"));
+    for (int i = 2; QFileInfo::exists(path); ++i)
+        path = parent.filePath(base + QStringLiteral("-%1.sqlite").arg(i));
+    return path;
+}
+
 // The name of a file of the data directory as it is already spelled there.
 QString existingName(const QString &dir, const QString &file)
 {
@@ -816,37 +899,89 @@ RestoreResult restoreArchive(Database &db, const QString &zipPath, bool confirme
             return r;
         }
     }
-    const QString problem = checkDatabaseFile(tmp.filePath(QLatin1String(kDbEntry)));
+    QString problem = checkDatabaseFile(tmp.filePath(QLatin1String(kDbEntry)));
     if (!problem.isEmpty()) {
         r.message = unchanged(QStringLiteral("Archiv %1 neobsahuje platná data: %2.").arg(native(zipPath), problem));
         return r;
     }
+    problem = checkProgramSchema(tmp.path());
+    if (!problem.isEmpty()) {
+        r.message = unchanged(QStringLiteral("Archiv %1 neobsahuje data tohoto programu: databáze %2.").arg(native(zipPath), problem));
+        return r;
+    }
 
-    // the swap: no other connection may be inside a transaction meanwhile
+    // The swap: the archive's data written over the database's in one write
+    // transaction of the engine (its backup copy), not a new file in its
+    // place, so that the connections of other processes (an open window, the
+    // command line) and the write-ahead journal stay sound: they see the
+    // restored data with their next read. The data generation is raised so
+    // that they notice the restore.
     const QString live = QDir(dataDir).filePath(QLatin1String(kDbEntry));
     db.close();
-    QString swapError;
+    QString swapError, keptCopy;
     {
-        SqliteHandle guard;
-        if (sqlite3_open_v2(QFile::encodeName(live).constData(), &guard.h, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-            swapError = QStringLiteral("Databázi nelze otevřít: %1").arg(guard.error());
+        SqliteHandle dest, src;
+        QStringList rows;
+        QString error;
+        auto pragma = [&rows, &error](sqlite3 *h, const char *sql) {
+            rows.clear();
+            return sqliteRows(h, sql, rows, error) && !rows.isEmpty() ? rows.first().toLongLong() : qint64(-1);
+        };
+        if (sqlite3_open_v2(QFile::encodeName(live).constData(), &dest.h, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+            swapError = QStringLiteral("Databázi nelze otevřít: %1").arg(dest.error());
+        } else if (sqlite3_open_v2(QFile::encodeName(tmp.filePath(QLatin1String(kDbEntry))).constData(), &src.h,
+                                   SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+            swapError = QStringLiteral("Databázi archivu nelze otevřít: %1").arg(src.error());
         } else {
-            sqlite3_busy_timeout(guard.h, 10000);
-            if (sqlite3_exec(guard.h, "begin exclusive", nullptr, nullptr, nullptr) != SQLITE_OK) {
-                swapError = QStringLiteral("Data právě používá jiný program (%1).").arg(guard.error());
+            sqlite3_busy_timeout(dest.h, 10000);
+            const qint64 generation = qMax<qint64>(0, pragma(dest.h, "pragma user_version"));
+            const qint64 pageSize = pragma(dest.h, "pragma page_size");
+            pragma(src.h, "pragma journal_mode=delete");
+            if (pageSize > 0 && pragma(src.h, "pragma page_size") != pageSize) {
+                // a journalled database takes only pages of its own size
+                pragma(src.h, QByteArray("pragma page_size=" + QByteArray::number(pageSize)).constData());
+                sqlite3_exec(src.h, "vacuum", nullptr, nullptr, nullptr);
+            }
+            const QByteArray raise = "pragma user_version=" + QByteArray::number((generation + 1) % 2000000000);
+            sqlite3_exec(src.h, raise.constData(), nullptr, nullptr, nullptr);
+            // the data replaced are kept beside the data directory: the restore can be undone
+            keptCopy = keptCopyPath(dataDir);
+            sqlite3_stmt *keep = nullptr;
+            const QByteArray keepName = QFile::encodeName(keptCopy);
+            int rc = sqlite3_prepare_v2(dest.h, "vacuum into ?1", -1, &keep, nullptr);
+            if (rc == SQLITE_OK)
+                rc = sqlite3_bind_text(keep, 1, keepName.constData(), int(keepName.size()), SQLITE_TRANSIENT);
+            if (rc == SQLITE_OK)
+                rc = sqlite3_step(keep) == SQLITE_DONE ? SQLITE_OK : SQLITE_ERROR;
+            sqlite3_finalize(keep);
+            sqlite3_backup *b = nullptr;
+            if (rc != SQLITE_OK) {
+                swapError = QStringLiteral("Dosavadní data nelze uložit do %1: %2").arg(native(keptCopy), dest.error());
+                QFile::remove(keptCopy);
+                keptCopy.clear();
+            } else if (!(b = sqlite3_backup_init(dest.h, "main", src.h, "main"))) {
+                swapError = QStringLiteral("Databázi nelze nahradit: %1").arg(dest.error());
             } else {
-                std::error_code ec;
-                std::filesystem::rename(QFile::encodeName(tmp.filePath(QLatin1String(kDbEntry))).toStdString(),
-                                        QFile::encodeName(live).toStdString(), ec);
-                if (ec)
-                    swapError = QStringLiteral("Databázi nelze nahradit: %1").arg(QString::fromLocal8Bit(ec.message().c_str()));
-                else
+                rc = sqlite3_backup_step(b, -1);
+                sqlite3_backup_finish(b);
+                if (rc == SQLITE_DONE)
                     r.changed = true;
-                sqlite3_exec(guard.h, "rollback", nullptr, nullptr, nullptr);
+                else if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+                    swapError = QStringLiteral("Data právě zapisuje jiný program (%1).").arg(QString::fromUtf8(sqlite3_errstr(rc)));
+                else
+                    swapError = QStringLiteral("Databázi nelze nahradit: %1").arg(dest.error());
+            }
+            if (!r.changed && !keptCopy.isEmpty()) {
+                // nothing replaced: nothing to keep
+                QFile::remove(keptCopy);
+                keptCopy.clear();
             }
         }
     }
     if (r.changed) {
+        r.warnings << QStringLiteral("Dosavadní data jsou uložena v souboru %1; obnovu lze vrátit jejich vrácením na místo "
+                                     "databáze. Soubor odstraňte, až jej nebudete potřebovat.")
+                          .arg(native(keptCopy));
         r.filesExtracted = 1;
         for (const Accepted &a : std::as_const(accepted)) {
             if (a.kind != EntryKind::Layout)

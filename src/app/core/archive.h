@@ -10,9 +10,10 @@
 // server, all read in one read-only transaction.
 //
 // Restore extracts into a temporary folder inside the data directory, accepts
-// only those entries, checks the database, and replaces the database file in
-// one rename (a server's tables in one transaction). The connection is opened
-// again whatever happens.
+// only those entries, checks the database, and writes it over the data of the
+// database file in one write transaction of the engine (a server's tables in
+// one transaction), raising the data generation so that other processes with
+// the data open notice it. The connection is opened again whatever happens.
 #include "db.h"
 
 #include <QDate>

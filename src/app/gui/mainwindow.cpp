@@ -180,10 +180,47 @@ TF_Main::TF_Main(const tz::app::ProgramFolder &folder, tz::db::TDM &dm, QWidget 
     resize(1200, 780);
     setupTray();
     updateCommands();
+
+    // Another process may restore the data or put another database file in
+    // place meanwhile: the connection notices it before it writes and every
+    // second here, opens the current data again and says so; the lists are
+    // then read again (after an open card is closed: its input stays).
+    m_dm.db()->onReopened = [this](const QString &message) {
+        QTimer::singleShot(0, this, [this, message] {
+            inform(this, message);
+            reloadAfterReopen();
+        });
+    };
+    auto *watch = new QTimer(this);
+    watch->setObjectName(QStringLiteral("DatabaseWatch"));
+    watch->setInterval(1000);
+    connect(watch, &QTimer::timeout, this, [this] {
+        try {
+            m_dm.db()->checkReplaced();
+            // the database file alone holds what was written (a copy of the folder)
+            m_dm.db()->checkpoint();
+            m_databaseGone = false;
+        } catch (const Error &e) {
+            if (!m_databaseGone)
+                showDbError(e);
+            m_databaseGone = true;
+        }
+    });
+    watch->start();
+}
+
+void TF_Main::reloadAfterReopen()
+{
+    if (QApplication::activeModalWidget()) {
+        QTimer::singleShot(250, this, &TF_Main::reloadAfterReopen);
+        return;
+    }
+    RefreshList();
 }
 
 TF_Main::~TF_Main()
 {
+    m_dm.db()->onReopened = {};
     m_model->setDataset(nullptr);
     m_planModel->setDataset(nullptr);
     // the register shown last opens at the next start

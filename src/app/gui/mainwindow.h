@@ -62,6 +62,8 @@ public:
     void TiskPrehleduClick();
     void SeznamDoExceluClick(bool planning);
     void RefreshList(bool reread = true);
+    // the lists read again after the connection opened replaced data (once no card is open)
+    void reloadAfterReopen();
     // Selection, sort and search on the list of the active page, in the
     // column selected there.
     void VyberClick();
@@ -140,6 +142,7 @@ private:
     bool m_fitting = false;
     bool m_shown = false;
     bool m_layoutChanged = false;
+    bool m_databaseGone = false; // the database file was removed (said once)
     bool m_closing = false;
 
     QButtonGroup *m_registerGroup = nullptr;
