@@ -558,7 +558,7 @@ private Q_SLOTS:
                 if (!sheet->workbook().displayText(0, r, c).isEmpty())
                     cells << sheet->workbook().displayText(0, r, c);
         const QString all = cells.join('\n');
-        for (const QString &t : {QStringLiteral("Revize Zdvih s.r.o., Průmyslová 12, 703 00 Ostrava - Vítkovice"), conclusion,
+        for (const QString &t : {QStringLiteral("Revize Zdvih s.r.o., Průmyslová 12, Vítkovice, 703 00 Ostrava"), conclusion,
                                  QStringLiteral("Lano vyměněno."), QStringLiteral("Hák bez vad."),
                                  QStringLiteral("Závada uvedená pod bodem 3 musí být odstraněna do 15.1.2027."),
                                  QStringLiteral("Závada uvedená pod bodem 1 musí být odstraněna do 31.1.2027."),
