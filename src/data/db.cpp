@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QThread>
 #include <QSqlDriver>
@@ -319,6 +320,11 @@ void Database::openSqlite(const QString &dataDir)
     d.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
     if (!d.open())
         fail(QStringLiteral("Databázi nelze otevřít"), d.lastError());
+    // the file holds persons' data: its owner's only (a file made before, or
+    // copied in, may still be readable by others); the journal files follow it
+    const QString file = d.databaseName();
+    if (QFileInfo(file).isWritable())
+        QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QVariant h = d.driver()->handle();
     if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0) {
         sqlite3 *s = *static_cast<sqlite3 *const *>(h.constData());

@@ -1,5 +1,9 @@
 #include "savefile.h"
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 namespace tz {
 
 QString fileErrorText(const QFileDevice &f)
@@ -25,6 +29,13 @@ QString fileErrorText(const QString &system)
         if (system.contains(QLatin1String(k.system), Qt::CaseInsensitive))
             return QStringLiteral("%1 (%2)").arg(QString::fromUtf8(k.czech), system);
     return system.isEmpty() ? QStringLiteral("zápis se nezdařil") : system;
+}
+
+void keepNewFilesPrivate()
+{
+#ifdef Q_OS_UNIX
+    ::umask(S_IRWXG | S_IRWXO);
+#endif
 }
 
 bool commitChecked(QSaveFile &f, QString *cause)

@@ -24,6 +24,12 @@ bool commitChecked(QSaveFile &f, QString *cause = nullptr);
 // Writes the whole file; false with the reason in `cause` (the old file stays).
 bool saveWholeFile(const QString &path, const QByteArray &bytes, QString *cause = nullptr);
 
+// The data hold persons' birth numbers: every file and folder the program
+// creates (the database, archives, exports, copies of attachments) is readable
+// by its owner only, whatever the umask the program was started with. Called
+// once at the start of each program.
+void keepNewFilesPrivate();
+
 // The reason of a failed file operation in Czech, with the system's text.
 QString fileErrorText(const QFileDevice &f);
 QString fileErrorText(const QString &systemText);

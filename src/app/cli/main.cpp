@@ -1,4 +1,5 @@
 // tavozz-cli: the program's jobs without a window, on a data directory.
+#include "savefile.h"
 #include "dataset.h"
 #include "datadir.h"
 #include "datamodule.h"
@@ -410,6 +411,7 @@ int cmdReport(const QStringList &args)
 
 int main(int argc, char **argv)
 {
+    tz::keepNewFilesPrivate();
 #ifdef TAVOZZ_HAVE_REPORTS
     // Composing a report measures text with fonts, which needs the graphics
     // layer (without any window).

@@ -1,4 +1,5 @@
 // TAVO ZZ: the desktop program.
+#include "savefile.h"
 #include "datamodule.h"
 #include "mainwindow.h"
 #include "formwidgets.h"
@@ -32,6 +33,7 @@
 
 int main(int argc, char **argv)
 {
+    tz::keepNewFilesPrivate();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("TAVO ZZ"));
     QApplication::setApplicationVersion(QStringLiteral("5.0.0"));
