@@ -10,6 +10,8 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <csignal>
+
 namespace tz::app {
 
 const char *const kArchiveUsage =
@@ -44,6 +46,42 @@ void openTarget(tz::db::Database &db, const QString &target)
     }
 }
 
+// Ctrl+C or a SIGTERM during an archive or a restore: the handler only notes
+// the signal; the work sees it at its next step, stops, removes its temporary
+// files and the command exits with 128 + the signal's number. A second signal
+// ends the process at once (the handler is reset by the first).
+volatile std::sig_atomic_t g_signal = 0;
+
+extern "C" void noteSignal(int sig) { g_signal = sig; }
+
+class StopOnSignal
+{
+public:
+    StopOnSignal()
+    {
+        g_signal = 0;
+        struct sigaction sa = {};
+        sa.sa_handler = noteSignal;
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = SA_RESETHAND;
+        sigaction(SIGINT, &sa, &m_oldInt);
+        sigaction(SIGTERM, &sa, &m_oldTerm);
+    }
+    ~StopOnSignal()
+    {
+        sigaction(SIGINT, &m_oldInt, nullptr);
+        sigaction(SIGTERM, &m_oldTerm, nullptr);
+    }
+    StopOnSignal(const StopOnSignal &) = delete;
+    StopOnSignal &operator=(const StopOnSignal &) = delete;
+
+    static bool requested() { return g_signal != 0; }
+    static int exitCode() { return 128 + int(g_signal); }
+
+private:
+    struct sigaction m_oldInt = {}, m_oldTerm = {};
+};
+
 } // namespace
 
 int archiveCli(const QStringList &args, QTextStream &out, QTextStream &err)
@@ -56,12 +94,16 @@ int archiveCli(const QStringList &args, QTextStream &out, QTextStream &err)
         throw tz::cli::ArgumentError(QStringLiteral("Chybné jméno archivu: %1").arg(zipPath));
     tz::db::Database d;
     openTarget(d, a.positional(0));
-    const ArchiveResult r = makeArchive(ArchiveSource::of(d), zipPath);
+    const StopOnSignal stopOnSignal;
+    const ArchiveResult r = makeArchive(ArchiveSource::of(d), zipPath,
+                                        [](const QString &, qint64, qint64) { return !StopOnSignal::requested(); });
     const QStringList messages = r.messages();
     for (int i = 0; i < messages.size(); ++i)
         (i == 0 && r.ok ? out : err) << messages[i] << "\n";
     if (r.ok)
         out << "Archiv: " << QFileInfo(zipPath).absoluteFilePath() << "\n";
+    if (StopOnSignal::requested() && !r.ok)
+        return StopOnSignal::exitCode();
     return r.ok ? 0 : 1;
 }
 
@@ -77,10 +119,13 @@ int restoreCli(const QStringList &args, QTextStream &out, QTextStream &err)
         throw tz::cli::ArgumentError(QStringLiteral("Archiv %1 neexistuje.").arg(zipPath));
     tz::db::Database d;
     openTarget(d, a.positional(0));
-    const RestoreResult r = restoreArchive(d, zipPath, true);
+    const StopOnSignal stopOnSignal;
+    const RestoreResult r = restoreArchive(d, zipPath, true, [] { return StopOnSignal::requested(); });
     (r.changed ? out : err) << r.message << "\n";
     for (const QString &w : r.warnings)
         err << w << "\n";
+    if (r.cancelled)
+        return StopOnSignal::exitCode();
     return r.ok ? 0 : 1;
 }
 

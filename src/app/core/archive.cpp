@@ -4,6 +4,7 @@
 #include "program.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
@@ -17,10 +18,15 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStorageInfo>
+#include <QSysInfo>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
 #include <zip.h>
+
+#include <cerrno>
+#include <csignal>
+#include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
@@ -68,6 +74,83 @@ bool isLayoutFile(const QString &name)
 {
     static const QRegularExpression re(QStringLiteral("^Z[^/\\\\]+\\.dat$"), QRegularExpression::CaseInsensitiveOption);
     return re.match(name).hasMatch();
+}
+
+// --- Temporaries --------------------------------------------------------------
+//
+// Every temporary file and folder of an archive or a restore is named by its
+// kind, the machine and the process that made it: "<kind><machine>-<pid>"
+// followed by a random part. When a run is cut short (the process killed, the
+// machine switched off) they stay; the next run on the same machine removes
+// those whose process has ended. A process makes one archive or restore at a
+// time, so while it holds its run, temporaries with its own number are left
+// over from an earlier process of that number.
+
+const char *const kArchiveWorkPrefix = "tavozz-archiv-";   // system temporary folder: the database copy
+const char *const kRestoreWorkPrefix = "tavozz-obnova-";   // system temporary folder: the reference schema
+const char *const kRestoreDirPrefix = ".obnova-";          // data directory: the extracted archive
+const char *const kZipPartPrefix = ".tavozz-archiv-";      // the archive's folder: the archive being written
+
+// The machine's name as it can stand in a file name.
+QString machineTag()
+{
+    QString host = QSysInfo::machineHostName();
+    host.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_]")), QStringLiteral("_"));
+    return host.isEmpty() ? QStringLiteral("pc") : host.left(40);
+}
+
+QString ownerTag() { return machineTag() + QLatin1Char('-') + QString::number(QCoreApplication::applicationPid()); }
+
+// "<prefix><machine>-<pid>-XXXXXX", a template for QTemporaryDir.
+QString tempTemplate(const QString &dir, const char *prefix)
+{
+    return QDir(dir).filePath(QLatin1String(prefix) + ownerTag() + QStringLiteral("-XXXXXX"));
+}
+
+// The archive as it is being written beside its final name.
+QString zipPartPath(const QString &zipFile)
+{
+    return QFileInfo(zipFile).dir().filePath(QLatin1String(kZipPartPrefix) + ownerTag() + QStringLiteral(".zip"));
+}
+
+bool processEnded(qint64 pid)
+{
+    if (pid == QCoreApplication::applicationPid())
+        return true;
+    return pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+}
+
+// Removes from `dir` the temporaries named "<prefix><machine>-<pid><rest>"
+// (rest matching `rest`) that processes of this machine left when they ended.
+void removeLeftovers(const QString &dir, const char *prefix, const QString &rest)
+{
+    if (dir.isEmpty())
+        return;
+    const QRegularExpression re(QStringLiteral("^%1([A-Za-z0-9_]+)-([0-9]{1,10})%2$")
+                                    .arg(QRegularExpression::escape(QLatin1String(prefix)), rest));
+    const QString machine = machineTag();
+    const QFileInfoList entries = QDir(dir).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo &fi : entries) {
+        const QRegularExpressionMatch m = re.match(fi.fileName());
+        if (!m.hasMatch() || m.captured(1) != machine || !processEnded(m.captured(2).toLongLong()))
+            continue;
+        if (fi.isDir() && !fi.isSymLink())
+            QDir(fi.absoluteFilePath()).removeRecursively();
+        else
+            QFile::remove(fi.absoluteFilePath());
+    }
+}
+
+// What earlier archive and restore runs left in the system temporary folder,
+// the data directory and the folder of archives.
+void removeLeftovers(const QString &dataDir, const QString &zipFolder = {})
+{
+    const QString random = QStringLiteral("-[A-Za-z0-9]{6}");
+    removeLeftovers(QDir::tempPath(), kArchiveWorkPrefix, random);
+    removeLeftovers(QDir::tempPath(), kRestoreWorkPrefix, random);
+    removeLeftovers(dataDir, kRestoreDirPrefix, random);
+    // libzip writes "<name>.XXXXXX" and renames it to <name> when complete
+    removeLeftovers(zipFolder, kZipPartPrefix, QStringLiteral("\\.zip(\\.[A-Za-z0-9_]{6})?"));
 }
 
 QString native(const QString &path) { return QDir::toNativeSeparators(path); }
@@ -384,6 +467,7 @@ ArchiveResult makeArchive(const ArchiveSource &source, const QString &zipPath, c
     };
     std::vector<Entry> entries;
     std::unique_ptr<QTemporaryDir> work;
+    removeLeftovers(source.backend == Database::Backend::SQLite ? source.dataDir : QString(), QFileInfo(zipFile).absolutePath());
 
     if (source.backend == Database::Backend::SQLite) {
         const QString dbFile = QDir(source.dataDir).filePath(QString::fromLatin1(kDbEntry));
@@ -392,7 +476,7 @@ ArchiveResult makeArchive(const ArchiveSource &source, const QString &zipPath, c
             return r;
         }
         // the copy of the database lives only for the time of the work
-        work = std::make_unique<QTemporaryDir>(QDir(QDir::tempPath()).filePath(QStringLiteral("tavozz-archiv-XXXXXX")));
+        work = std::make_unique<QTemporaryDir>(tempTemplate(QDir::tempPath(), kArchiveWorkPrefix));
         if (!work->isValid()) {
             r.error = QStringLiteral("Dočasnou složku nelze vytvořit: %1").arg(work->errorString());
             return r;
@@ -436,8 +520,11 @@ ArchiveResult makeArchive(const ArchiveSource &source, const QString &zipPath, c
             entries.push_back({QStringLiteral("%1/%2").arg(QLatin1String(kDirPrefix), f.first), {}, std::move(f.second)});
     }
 
+    // written under a temporary name of its folder and renamed when complete:
+    // an existing archive of that name stays until then
+    const QString part = zipPartPath(zipFile);
     int zerr = 0;
-    zip_t *z = zip_open(QFile::encodeName(zipFile).constData(), ZIP_CREATE | ZIP_TRUNCATE, &zerr);
+    zip_t *z = zip_open(QFile::encodeName(part).constData(), ZIP_CREATE | ZIP_TRUNCATE, &zerr);
     if (!z) {
         zip_error_t e;
         zip_error_init_with_code(&e, zerr);
@@ -480,6 +567,14 @@ ArchiveResult makeArchive(const ArchiveSource &source, const QString &zipPath, c
             r.error = QStringLiteral("Archiv %1 nelze zapsat: %2").arg(native(zipFile), tz::fileErrorText(QString::fromUtf8(zip_strerror(z))));
         }
         zip_discard(z);
+        QFile::remove(part);
+        return r;
+    }
+    std::error_code ec;
+    std::filesystem::rename(QFile::encodeName(part).toStdString(), QFile::encodeName(zipFile).toStdString(), ec);
+    if (ec) {
+        QFile::remove(part);
+        r.error = QStringLiteral("Archiv %1 nelze zapsat: %2").arg(native(zipFile), tz::fileErrorText(QString::fromLocal8Bit(ec.message().c_str())));
         return r;
     }
     rep.report(cb.step, 100, 100);
@@ -551,7 +646,7 @@ struct Accepted
 };
 
 // Reads one entry whole; false with the library's text.
-bool readEntry(zip_t *z, const Accepted &a, QIODevice &out, QString &error)
+bool readEntry(zip_t *z, const Accepted &a, QIODevice &out, QString &error, const RestoreStop &stop = {})
 {
     zip_stat_t st;
     zip_stat_init(&st);
@@ -568,6 +663,11 @@ bool readEntry(zip_t *z, const Accepted &a, QIODevice &out, QString &error)
     zip_int64_t n;
     zip_uint64_t total = 0;
     while ((n = zip_fread(f, buf, sizeof buf)) > 0) {
+        if (stop && stop()) {
+            error = QStringLiteral("přerušeno");
+            zip_fclose(f);
+            return false;
+        }
         if (out.write(buf, n) != n) {
             error = out.errorString();
             zip_fclose(f);
@@ -592,6 +692,7 @@ bool readEntry(zip_t *z, const Accepted &a, QIODevice &out, QString &error)
 }
 
 QString unchanged(const QString &why) { return why + QStringLiteral(" Data se nezměnila."); }
+QString cancelled() { return unchanged(QStringLiteral("Obnova dat byla přerušena.")); }
 
 QStringList sqliteNames(sqlite3 *h, const char *sql)
 {
@@ -623,7 +724,7 @@ QString checkProgramSchema(const QString &folder)
     }
     static std::atomic<int> serial{0};
     const int n = ++serial;
-    QTemporaryDir refDir, copyDir(QDir(folder).filePath(QStringLiteral("kontrola-XXXXXX")));
+    QTemporaryDir refDir(tempTemplate(QDir::tempPath(), kRestoreWorkPrefix)), copyDir(QDir(folder).filePath(QStringLiteral("kontrola-XXXXXX")));
     if (!refDir.isValid() || !copyDir.isValid())
         return QStringLiteral("schéma programu nelze připravit: %1").arg(refDir.isValid() ? copyDir.errorString() : refDir.errorString());
     if (!QFile::copy(file, copyDir.filePath(QLatin1String(kDbEntry))))
@@ -733,7 +834,7 @@ QString restoreQuestion(const QString &zipPath)
         .arg(native(zipPath));
 }
 
-RestoreResult restoreArchive(Database &db, const QString &zipPath, bool confirmed)
+RestoreResult restoreArchive(Database &db, const QString &zipPath, bool confirmed, const RestoreStop &stop)
 {
     RestoreResult r;
     if (!confirmed) {
@@ -863,7 +964,8 @@ RestoreResult restoreArchive(Database &db, const QString &zipPath, bool confirme
 
     // SQLite: extract into a folder of the data directory, check, swap
     const QString dataDir = db.dataDir();
-    QTemporaryDir tmp(QDir(dataDir).filePath(QStringLiteral(".obnova-XXXXXX")));
+    removeLeftovers(dataDir, QFileInfo(zipPath).absolutePath());
+    QTemporaryDir tmp(tempTemplate(dataDir, kRestoreDirPrefix));
     if (!tmp.isValid()) {
         r.message = unchanged(QStringLiteral("V datovém adresáři %1 nelze vytvořit dočasnou složku: %2.").arg(native(dataDir), tmp.errorString()));
         return r;
@@ -890,8 +992,9 @@ RestoreResult restoreArchive(Database &db, const QString &zipPath, bool confirme
             r.message = unchanged(QStringLiteral("Soubor %1 nelze zapsat: %2.").arg(native(out.fileName()), out.errorString()));
             return r;
         }
-        if (!readEntry(zr.z, a, out, error)) {
-            r.message = unchanged(QStringLiteral("Archiv je poškozen (%1): %2.").arg(a.file, error));
+        if (!readEntry(zr.z, a, out, error, stop)) {
+            r.cancelled = stop && stop();
+            r.message = r.cancelled ? cancelled() : unchanged(QStringLiteral("Archiv je poškozen (%1): %2.").arg(a.file, error));
             return r;
         }
         if (!out.flush()) {
@@ -907,6 +1010,12 @@ RestoreResult restoreArchive(Database &db, const QString &zipPath, bool confirme
     problem = checkProgramSchema(tmp.path());
     if (!problem.isEmpty()) {
         r.message = unchanged(QStringLiteral("Archiv %1 neobsahuje data tohoto programu: databáze %2.").arg(native(zipPath), problem));
+        return r;
+    }
+    // the last moment a stop leaves the data as they were; the swap is then carried through
+    if (stop && stop()) {
+        r.cancelled = true;
+        r.message = cancelled();
         return r;
     }
 
@@ -945,18 +1054,35 @@ RestoreResult restoreArchive(Database &db, const QString &zipPath, bool confirme
             const QByteArray raise = "pragma user_version=" + QByteArray::number((generation + 1) % 2000000000);
             sqlite3_exec(src.h, raise.constData(), nullptr, nullptr, nullptr);
             // the data replaced are kept beside the data directory: the restore can be undone
+            // written in the temporary folder first: a cut run leaves no half copy beside the data
             keptCopy = keptCopyPath(dataDir);
+            const QString keptPart = tmp.filePath(QStringLiteral("pred-obnovou.sqlite"));
             sqlite3_stmt *keep = nullptr;
-            const QByteArray keepName = QFile::encodeName(keptCopy);
+            const QByteArray keepName = QFile::encodeName(keptPart);
             int rc = sqlite3_prepare_v2(dest.h, "vacuum into ?1", -1, &keep, nullptr);
             if (rc == SQLITE_OK)
                 rc = sqlite3_bind_text(keep, 1, keepName.constData(), int(keepName.size()), SQLITE_TRANSIENT);
             if (rc == SQLITE_OK)
                 rc = sqlite3_step(keep) == SQLITE_DONE ? SQLITE_OK : SQLITE_ERROR;
             sqlite3_finalize(keep);
+            QString keepError = rc == SQLITE_OK ? QString() : dest.error();
+            if (rc == SQLITE_OK) {
+                std::error_code ec;
+                const auto from = QFile::encodeName(keptPart).toStdString(), to = QFile::encodeName(keptCopy).toStdString();
+                std::filesystem::rename(from, to, ec);
+                if (ec) {
+                    // another file system beside the data directory
+                    ec.clear();
+                    std::filesystem::copy_file(from, to, ec);
+                }
+                if (ec) {
+                    rc = SQLITE_ERROR;
+                    keepError = QString::fromLocal8Bit(ec.message().c_str());
+                }
+            }
             sqlite3_backup *b = nullptr;
             if (rc != SQLITE_OK) {
-                swapError = QStringLiteral("Dosavadní data nelze uložit do %1: %2").arg(native(keptCopy), dest.error());
+                swapError = QStringLiteral("Dosavadní data nelze uložit do %1: %2").arg(native(keptCopy), keepError);
                 QFile::remove(keptCopy);
                 keptCopy.clear();
             } else if (!(b = sqlite3_backup_init(dest.h, "main", src.h, "main"))) {

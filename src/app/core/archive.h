@@ -59,7 +59,10 @@ struct ArchiveResult
 
 // Makes the archive zipPath of the source. One archive at a time in the
 // process: a second request while one is being made is refused. An existing
-// file zipPath is replaced only when the new archive is complete.
+// file zipPath is replaced only when the new archive is complete: it is
+// written as ".tavozz-archiv-<machine>-<pid>.zip" beside it and renamed.
+// Temporaries that runs of ended processes left (in the temporary folder, the
+// data directory, the archive's folder) are removed first.
 ArchiveResult makeArchive(const ArchiveSource &source, const QString &zipPath, const ArchiveProgress &progress = {});
 
 // True while an archive is being made in this process.
@@ -69,6 +72,7 @@ struct RestoreResult
 {
     bool ok = false;
     bool changed = false;   // the data were replaced
+    bool cancelled = false; // stopped on request before anything changed
     int filesExtracted = 0;
     QStringList warnings;
     QString message;        // "Files extracted = N" or the reason nothing changed
@@ -78,7 +82,13 @@ struct RestoreResult
 // or its server tables). `confirmed` is the user's Yes to the question;
 // without it, while an archive is being made, or for a damaged or foreign
 // archive nothing changes. The connection is open again afterwards.
-RestoreResult restoreArchive(tz::db::Database &db, const QString &zipPath, bool confirmed);
+// `stop`, asked while the archive is read and checked, ends the work without
+// a change when it returns true; once the data are being replaced the
+// restore is carried through. Temporaries that runs of ended processes left
+// (in the temporary folder, the data directory, the archive's folder) are
+// removed first.
+using RestoreStop = std::function<bool()>;
+RestoreResult restoreArchive(tz::db::Database &db, const QString &zipPath, bool confirmed, const RestoreStop &stop = {});
 
 // The question asked before a restore.
 QString restoreQuestion(const QString &zipPath);
