@@ -1002,6 +1002,11 @@ RestoreResult restoreArchive(Database &db, const QString &zipPath, bool confirme
             return r;
         }
     }
+    if (stop && stop()) {
+        r.cancelled = true;
+        r.message = cancelled();
+        return r;
+    }
     QString problem = checkDatabaseFile(tmp.filePath(QLatin1String(kDbEntry)));
     if (!problem.isEmpty()) {
         r.message = unchanged(QStringLiteral("Archiv %1 neobsahuje platná data: %2.").arg(native(zipPath), problem));
