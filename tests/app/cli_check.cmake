@@ -202,13 +202,18 @@ foreach(case
     message(FATAL_ERROR "report run of '${line}': rc ${rc} '${out}' '${errout}'")
   endif()
 endforeach()
-# the same element just inside the bound is read and run
-file(WRITE ${hostile} "I,1,7,51,8\r\nI,3,2,1,20,0\r\nT,1,0,10,5,100,20,Arial,10,0,0,0,0,238,\"x\",0,0,0,\"\",0,\"\"\r\n")
-execute_process(COMMAND ${CLI} report run ${hostile} --data ${fresh} --sql "select * from basic" --format txt
-                        --out ${hostile_txt} OUTPUT_VARIABLE out ERROR_VARIABLE errout RESULT_VARIABLE rc TIMEOUT 120)
-if(NOT rc EQUAL 0 OR NOT EXISTS ${hostile_txt})
-  message(FATAL_ERROR "report run of a sound element: rc ${rc} '${out}' '${errout}'")
-endif()
+# sections and elements at the very bounds are read and run over every record
+foreach(fmt txt pdf)
+  file(WRITE ${hostile} "I,1,7,51,8\r\nI,3,2,1,100000,0\r\n"
+       "T,1,0,-100000,100000,100000,100000,Arial,10,0,0,0,0,238,\"x\",0,0,0,\"\",0,\"\"\r\n"
+       "T,1,0,100000,-100000,100000,-100000,Arial,10,0,0,0,0,238,\"y\",0,0,0,\"\",0,\"\"\r\n")
+  file(REMOVE ${hostile_txt})
+  execute_process(COMMAND ${CLI} report run ${hostile} --data ${WORK}/demo --sql "${basic_sql}" --format ${fmt}
+                          --out ${hostile_txt} OUTPUT_VARIABLE out ERROR_VARIABLE errout RESULT_VARIABLE rc TIMEOUT 120)
+  if(NOT rc EQUAL 0 OR NOT out MATCHES "záznamů 6" OR NOT EXISTS ${hostile_txt})
+    message(FATAL_ERROR "report run --format ${fmt} at the bounds: rc ${rc} '${out}' '${errout}'")
+  endif()
+endforeach()
 # every installed definition passes the check
 file(GLOB installed_defs ${REPORTS}/*.pts)
 foreach(def ${installed_defs})
@@ -227,6 +232,10 @@ execute_process(COMMAND mkfifo ${fifo} RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "mkfifo failed: ${rc}")
 endif()
+# a device under a definition's name (a bare "/dev/zero" is looked for as "/dev/zero.pts")
+set(device ${away}/zarizeni.pts)
+file(REMOVE ${device})
+file(CREATE_LINK /dev/zero ${device} SYMBOLIC)
 set(bigdef ${away}/velka.pts)
 set(bigkdx ${away}/velky.kdx)
 file(WRITE ${bigdef} "")
@@ -238,7 +247,8 @@ foreach(case
     "report|check|/dev/zero;není běžný soubor"
     "report|check|${bigdef};je větší než 16 MB"
     "report|run|${fifo}|--data|${fresh}|--sql|select * from basic|--format|txt|--out|${hostile_txt};není běžný soubor"
-    "report|run|/dev/zero|--data|${fresh}|--sql|select * from basic|--format|txt|--out|${hostile_txt};není běžný soubor"
+    "report|check|${device};není běžný soubor"
+    "report|run|${device}|--data|${fresh}|--sql|select * from basic|--format|txt|--out|${hostile_txt};není běžný soubor"
     "import|${fresh}|${fifo};není běžný soubor"
     "import|${fresh}|/dev/zero;není běžný soubor"
     "import|${fresh}|${bigkdx};je větší než 64 MB")
@@ -252,7 +262,7 @@ foreach(case
     message(FATAL_ERROR "tavozz-cli ${argtext}: rc ${rc}, stdout '${out}', stderr '${errout}', expected '${expected}'")
   endif()
 endforeach()
-file(REMOVE ${fifo} ${bigdef} ${bigkdx})
+file(REMOVE ${fifo} ${device} ${bigdef} ${bigkdx})
 
 # --- Wrong command lines: a Czech message on stderr, nothing on stdout, a
 # non-zero exit, and nothing written. Each case: the arguments separated by
