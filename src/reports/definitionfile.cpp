@@ -14,7 +14,14 @@ namespace tz::rep {
 
 namespace {
 
-constexpr qint64 kMaxFileSize = 64 * 1024 * 1024;
+// A definition is a few kilobytes; anything near this is not one.
+constexpr qint64 kMaxFileSize = 16 * 1024 * 1024;
+
+// Positions and sizes (in hundredths of an inch) lie within a few pages; a
+// value beyond this bound (25 m) is a damaged or hostile file, never a page.
+constexpr int kMaxExtent = 100000;
+
+bool withinPage(int v) { return v >= -kMaxExtent && v <= kMaxExtent; }
 
 QString damagedMessage(const QString &source, int line, const QString &reason)
 {
@@ -214,6 +221,15 @@ bool parseDefinition(const QList<NumberedLine> &lines, bool isDetail, const QStr
                 p.marginRight = intField(f, i++, p.marginRight);
                 p.marginTop = intField(f, i++, p.marginTop);
                 p.marginBottom = intField(f, i++, p.marginBottom);
+                if (!withinPage(p.paperWidth) || !withinPage(p.paperHeight) || !withinPage(p.marginLeft)
+                    || !withinPage(p.marginRight) || !withinPage(p.marginTop) || !withinPage(p.marginBottom)) {
+                    st = {seCteniPredlohy,
+                          damagedMessage(source, r.number,
+                                         QStringLiteral("rozměr papíru nebo okraj je mimo povolený rozsah -%1 až %1")
+                                             .arg(kMaxExtent)),
+                          r.number};
+                    return false;
+                }
                 d.hasPageSetup = true;
             }
             d.columns = std::max(1, intField(f, i++, 1));
@@ -225,6 +241,15 @@ bool parseDefinition(const QList<NumberedLine> &lines, bool isDetail, const QStr
             if (s >= 0 && s < 5) {
                 d.sections[s].visible = intField(f, 3, 0) != 0;
                 d.sections[s].height = intField(f, 4, 0);
+                if (!withinPage(d.sections[s].height)) {
+                    st = {seCteniPredlohy,
+                          damagedMessage(source, r.number,
+                                         QStringLiteral("výška oddílu %1 je mimo povolený rozsah -%2 až %2")
+                                             .arg(d.sections[s].height)
+                                             .arg(kMaxExtent)),
+                          r.number};
+                    return false;
+                }
                 d.sections[s].options = intField(f, 5, 0);
             }
             break;
@@ -238,6 +263,13 @@ bool parseDefinition(const QList<NumberedLine> &lines, bool isDetail, const QStr
             start.height = intField(f, 5, 0);
             end.visible = intField(f, 6, 0) != 0;
             end.height = intField(f, 7, 0);
+            if (!withinPage(start.height) || !withinPage(end.height)) {
+                st = {seCteniPredlohy,
+                      damagedMessage(source, r.number,
+                                     QStringLiteral("výška oddílu skupiny je mimo povolený rozsah -%1 až %1").arg(kMaxExtent)),
+                      r.number};
+                return false;
+            }
             break;
         }
         case 5: d.units = intField(f, 2, 0); break;
@@ -353,6 +385,19 @@ bool parseDefinition(const QList<NumberedLine> &lines, bool isDetail, const QStr
         e.top = intField(f, 4, 0);
         e.width = intField(f, 5, 0);
         e.height = intField(f, 6, 0);
+        if (!withinPage(e.left) || !withinPage(e.top) || !withinPage(e.width) || !withinPage(e.height)) {
+            st = {seCteniPredlohy,
+                  damagedMessage(source, r.number,
+                                 QStringLiteral("prvek leží mimo stránku (vlevo %1, nahoře %2, šířka %3, výška %4; "
+                                                "povolený rozsah je -%5 až %5)")
+                                     .arg(e.left)
+                                     .arg(e.top)
+                                     .arg(e.width)
+                                     .arg(e.height)
+                                     .arg(kMaxExtent)),
+                  r.number};
+            return false;
+        }
         const QString ref = strField(f, 2).trimmed();
         if (kind == ekDetail) {
             e.reference = intField(f, 2, 0);
@@ -699,19 +744,13 @@ LoadStatus loadDefinitionBytes(TSestavaTyp &report, const QByteArray &bytes, con
 LoadStatus loadDefinitionFile(TSestavaTyp &report, const QString &path, const ReadOptions &options)
 {
     const QString shown = QFileInfo(path).absoluteFilePath();
-    QFile f(path);
-    if (!f.exists())
+    if (!QFileInfo::exists(path))
         return {seCteniPredlohy, QStringLiteral("Nebyl nalezen soubor s předlohou tiskové sestavy \"%1\"").arg(shown), 0};
-    if (!f.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    QString cause;
+    if (!tz::readWholeFile(path, kMaxFileSize, &bytes, &cause))
         return {seCteniPredlohy,
-                QStringLiteral("Soubor s předlohou tiskové sestavy \"%1\" nelze přečíst: %2").arg(shown, f.errorString()), 0};
-    if (f.size() > kMaxFileSize)
-        return {seCteniPredlohy,
-                QStringLiteral("Soubor s předlohou tiskové sestavy \"%1\" je příliš velký.").arg(shown), 0};
-    const QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError)
-        return {seCteniPredlohy,
-                QStringLiteral("Soubor s předlohou tiskové sestavy \"%1\" nelze přečíst: %2").arg(shown, f.errorString()), 0};
+                QStringLiteral("Soubor s předlohou tiskové sestavy \"%1\" nelze přečíst: %2.").arg(shown, cause), 0};
     return loadDefinitionBytes(report, bytes, shown, options);
 }
 

@@ -30,6 +30,12 @@ bool saveWholeFile(const QString &path, const QByteArray &bytes, QString *cause 
 // once at the start of each program.
 void keepNewFilesPrivate();
 
+// Reads a file whole (definitions, exchange files, settings): only a regular
+// file of at most `limit` bytes is read; a device, a pipe, a folder or a
+// larger file is refused without waiting on it or reading it through. False
+// with the reason in Czech in `cause` ("není běžný soubor", "je větší než ...").
+bool readWholeFile(const QString &path, qint64 limit, QByteArray *bytes, QString *cause = nullptr);
+
 // The reason of a failed file operation in Czech, with the system's text.
 QString fileErrorText(const QFileDevice &f);
 QString fileErrorText(const QString &systemText);

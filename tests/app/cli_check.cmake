@@ -171,6 +171,99 @@ foreach(folder "${away}" "${freshparent}/reports" "${bindir}/reports")
   endif()
 endforeach()
 
+# --- Hostile definitions: an element or a section far off any page is refused
+# when the definition is read, naming its line; "report check" says so and
+# "report run" ends with that message (exit 1, no crash, nothing written).
+# Each case: the line of the section or the element (line 3 of the file), then
+# a fragment of the message.
+set(hostile ${away}/hostile.pts)
+set(hostile_txt ${away}/hostile.txt)
+foreach(case
+    "T,1,0,10,2147483647,100,20,Arial,10,0,0,0,0,238,\"x\",0,0,0,\"\",0,\"\";prvek leží mimo stránku"
+    "T,1,0,10,5,2147483647,20,Arial,10,0,0,0,0,238,\"x\",0,0,0,\"\",0,\"\";prvek leží mimo stránku"
+    "T,1,0,-2147483648,5,100,20,Arial,10,0,0,0,0,238,\"x\",0,0,0,\"\",0,\"\";prvek leží mimo stránku"
+    "T,1,0,10,-100001,100,20,Arial,10,0,0,0,0,238,\"x\",0,0,0,\"\",0,\"\";prvek leží mimo stránku"
+    "T,1,0,10,5,100,100001,Arial,10,0,0,0,0,238,\"x\",0,0,0,\"\",0,\"\";prvek leží mimo stránku"
+    "T,7,0,10,5,100,2147483647,,1,0,0,0,15,0,\"\",,,,\"\",0,\"\";prvek leží mimo stránku"
+    "I,3,2,1,2147483647,0;výška oddílu"
+    "I,2,0,826,2147483647,50,50,50,50,1,0;rozměr papíru")
+  list(GET case 0 line)
+  list(GET case 1 expected)
+  file(WRITE ${hostile} "I,1,7,51,8\r\nI,3,2,1,20,0\r\n${line}\r\n")
+  execute_process(COMMAND ${CLI} report check ${hostile} OUTPUT_VARIABLE out ERROR_VARIABLE errout RESULT_VARIABLE rc
+                  TIMEOUT 120)
+  if(NOT rc EQUAL 1 OR NOT errout MATCHES "hostile.pts.*řádek 3: ${expected}")
+    message(FATAL_ERROR "report check of '${line}': rc ${rc} '${out}' '${errout}'")
+  endif()
+  file(REMOVE ${hostile_txt})
+  execute_process(COMMAND ${CLI} report run ${hostile} --data ${fresh} --sql "select * from basic" --format txt
+                          --out ${hostile_txt} OUTPUT_VARIABLE out ERROR_VARIABLE errout RESULT_VARIABLE rc TIMEOUT 120)
+  if(NOT rc EQUAL 1 OR NOT errout MATCHES "řádek 3: ${expected}" OR EXISTS ${hostile_txt})
+    message(FATAL_ERROR "report run of '${line}': rc ${rc} '${out}' '${errout}'")
+  endif()
+endforeach()
+# sections and elements at the very bounds are read and run over every record
+foreach(fmt txt pdf)
+  file(WRITE ${hostile} "I,1,7,51,8\r\nI,3,2,1,100000,0\r\n"
+       "T,1,0,-100000,100000,100000,100000,Arial,10,0,0,0,0,238,\"x\",0,0,0,\"\",0,\"\"\r\n"
+       "T,1,0,100000,-100000,100000,-100000,Arial,10,0,0,0,0,238,\"y\",0,0,0,\"\",0,\"\"\r\n")
+  file(REMOVE ${hostile_txt})
+  execute_process(COMMAND ${CLI} report run ${hostile} --data ${WORK}/demo --sql "${basic_sql}" --format ${fmt}
+                          --out ${hostile_txt} OUTPUT_VARIABLE out ERROR_VARIABLE errout RESULT_VARIABLE rc TIMEOUT 120)
+  if(NOT rc EQUAL 0 OR NOT out MATCHES "záznamů 6" OR NOT EXISTS ${hostile_txt})
+    message(FATAL_ERROR "report run --format ${fmt} at the bounds: rc ${rc} '${out}' '${errout}'")
+  endif()
+endforeach()
+# every installed definition passes the check
+file(GLOB installed_defs ${REPORTS}/*.pts)
+foreach(def ${installed_defs})
+  execute_process(COMMAND ${CLI} report check ${def} OUTPUT_QUIET ERROR_VARIABLE errout RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "report check ${def}: rc ${rc} '${errout}'")
+  endif()
+endforeach()
+
+# --- Files read whole: a pipe, a device or an oversized file is refused as a
+# definition and as an exchange file, without waiting on it or reading it
+# through (the TIMEOUT only keeps a broken build from hanging the run).
+set(fifo ${away}/roura.pts)
+file(REMOVE ${fifo})
+execute_process(COMMAND mkfifo ${fifo} RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "mkfifo failed: ${rc}")
+endif()
+# a device under a definition's name (a bare "/dev/zero" is looked for as "/dev/zero.pts")
+set(device ${away}/zarizeni.pts)
+file(REMOVE ${device})
+file(CREATE_LINK /dev/zero ${device} SYMBOLIC)
+set(bigdef ${away}/velka.pts)
+set(bigkdx ${away}/velky.kdx)
+file(WRITE ${bigdef} "")
+file(WRITE ${bigkdx} "")
+execute_process(COMMAND truncate -s 17M ${bigdef})
+execute_process(COMMAND truncate -s 65M ${bigkdx})
+foreach(case
+    "report|check|${fifo};není běžný soubor"
+    "report|check|/dev/zero;není běžný soubor"
+    "report|check|${bigdef};je větší než 16 MB"
+    "report|run|${fifo}|--data|${fresh}|--sql|select * from basic|--format|txt|--out|${hostile_txt};není běžný soubor"
+    "report|check|${device};není běžný soubor"
+    "report|run|${device}|--data|${fresh}|--sql|select * from basic|--format|txt|--out|${hostile_txt};není běžný soubor"
+    "import|${fresh}|${fifo};není běžný soubor"
+    "import|${fresh}|/dev/zero;není běžný soubor"
+    "import|${fresh}|${bigkdx};je větší než 64 MB")
+  list(GET case 0 argtext)
+  list(GET case 1 expected)
+  string(REPLACE "|" ";" cmdargs "${argtext}")
+  file(REMOVE ${hostile_txt})
+  execute_process(COMMAND ${CLI} ${cmdargs} OUTPUT_VARIABLE out ERROR_VARIABLE errout RESULT_VARIABLE rc TIMEOUT 120)
+  string(FIND "${errout}" "${expected}" pos)
+  if(NOT rc EQUAL 1 OR pos LESS 0 OR EXISTS ${hostile_txt})
+    message(FATAL_ERROR "tavozz-cli ${argtext}: rc ${rc}, stdout '${out}', stderr '${errout}', expected '${expected}'")
+  endif()
+endforeach()
+file(REMOVE ${fifo} ${device} ${bigdef} ${bigkdx})
+
 # --- Wrong command lines: a Czech message on stderr, nothing on stdout, a
 # non-zero exit, and nothing written. Each case: the arguments separated by
 # "|", then a fragment of the message.

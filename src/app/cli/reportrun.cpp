@@ -68,7 +68,9 @@ tz::InstalledFile findDefinition(const RunArgs &a)
     f.name = tz::installName(a.definition);
     const QFileInfo given(f.name);
     f.searched << given.absolutePath();
-    if (given.isFile()) {
+    // a device or a pipe given by its path is taken as given, for the loader
+    // to refuse it with its reason
+    if (given.exists() && !given.isDir()) {
         f.path = given.absoluteFilePath();
         return f;
     }

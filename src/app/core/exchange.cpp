@@ -107,11 +107,14 @@ void setFields(Dataset &ds, const QStringList &names, const QStringList &values,
 
 QString readFileText(const QString &path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        throw ExchangeError(QStringLiteral("Soubor %1 nelze otevřít: %2").arg(QFileInfo(path).absoluteFilePath(), f.errorString()));
+    // An exchange file of a whole register is a few megabytes at most.
+    constexpr qint64 limit = 64 * 1024 * 1024;
+    QByteArray bytes;
+    QString cause;
+    if (!tz::readWholeFile(path, limit, &bytes, &cause))
+        throw ExchangeError(QStringLiteral("Soubor %1 nelze otevřít: %2.").arg(QFileInfo(path).absoluteFilePath(), cause));
     // Windows-1250 as this program writes it, or UTF-8 as another editor saved it
-    return tz::decodeText(f.readAll());
+    return tz::decodeText(bytes);
 }
 
 // One accessory (or equipment) record with the inspection records after it.
