@@ -356,9 +356,19 @@ void Database::openPostgres(const QString &host, int port, const QString &dbName
     d.setDatabaseName(dbName);
     d.setUserName(user);
     d.setPassword(password);
-    d.setConnectOptions(options);
-    if (!d.open())
-        fail(QStringLiteral("Databázi nelze otevřít"), d.lastError());
+    // a server that does not answer (a half-open VPN) must not hold the
+    // program for ever: libpq's own PGCONNECT_TIMEOUT, else 10 s
+    QString withTimeout = options;
+    if (!options.contains(QStringLiteral("connect_timeout")) && qEnvironmentVariableIsEmpty("PGCONNECT_TIMEOUT"))
+        withTimeout = (options.isEmpty() ? QString() : options + QLatin1Char(';')) + QStringLiteral("connect_timeout=10");
+    d.setConnectOptions(withTimeout);
+    if (!d.open()) {
+        QString server = host.isEmpty() ? QStringLiteral("místní server") : host;
+        if (port > 0)
+            server += QLatin1Char(':') + QString::number(port);
+        fail(QStringLiteral("Databázi na serveru %1 nelze otevřít (server neodpovídá nebo připojení odmítl)").arg(server),
+             d.lastError());
+    }
     afterOpen();
 }
 
