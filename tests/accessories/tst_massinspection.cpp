@@ -370,6 +370,12 @@ private Q_SLOTS:
         QVERIFY2(p.exitCode() == 0, qPrintable(QString::fromUtf8(p.readAllStandardError())));
         QVERIFY2(out.contains("Zapsáno revizí: 2"), qPrintable(out));
         QVERIFY2(out.contains("L-014") && out.contains("již zapsána"), qPrintable(out));
+        // a list whose every accessory is skipped records nothing: not a success
+        p.start(TAVOZZ_CLI, {"mass-inspect", dir, "--date", "15.3.2027", "--firma", "1", "--kind", "L"});
+        QVERIFY(p.waitForFinished(60000));
+        const QString allSkipped = QString::fromUtf8(p.readAllStandardOutput());
+        QCOMPARE(p.exitCode(), 1);
+        QVERIFY2(allSkipped.contains("Zapsáno revizí: 0") && allSkipped.contains("L-014"), qPrintable(allSkipped));
         // one kind only
         p.start(TAVOZZ_CLI, {"mass-inspect", dir, "--date", "15.3.2028", "--firma", "1", "--kind", "L"});
         QVERIFY(p.waitForFinished(60000));

@@ -74,7 +74,9 @@ int massInspectCli(const QStringList &args, QTextStream &out, QTextStream &)
 
     const tz::acc::MassOutcome outcome = mass.record(rows, date, provedlFirma, provedl);
     out << outcome.summary() << "\n";
-    return 0;
+    // every accessory of the list skipped: nothing was recorded, which a
+    // script must not take for success
+    return outcome.inspected == 0 && !outcome.skipped.isEmpty() ? 1 : 0;
 }
 
 } // namespace tz::app
