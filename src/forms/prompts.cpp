@@ -1,4 +1,5 @@
 #include "prompts.h"
+#include "db.h"
 
 #include <QCoreApplication>
 #include <QInputDialog>
@@ -64,6 +65,17 @@ Prompts &prompts()
 bool ask(QWidget *parent, const QString &text, const QString &caption)
 {
     return prompts().question(parent, text, caption, false);
+}
+
+bool cancelConfirmed(QWidget *parent, const std::function<QString()> &question)
+{
+    try {
+        const QString text = question();
+        return text.isEmpty() || ask(parent, text);
+    } catch (const tz::db::Error &e) {
+        showError(parent, e.userText());
+        return false;
+    }
 }
 
 bool askWarning(QWidget *parent, const QString &text, const QString &caption)

@@ -36,6 +36,10 @@ AllAnswer askForAll(QWidget *parent, const QString &text, const QString &caption
 void inform(QWidget *parent, const QString &text, const QString &caption = QStringLiteral("Informace"));
 void warn(QWidget *parent, const QString &text, const QString &caption = QStringLiteral("Upozornění"));
 void showError(QWidget *parent, const QString &text, const QString &caption = QStringLiteral("Chyba"));
+// "Zrušit" on a card: asks the question `question` builds (nothing is asked
+// when it is empty); false when the user answered No or the question could
+// not be built (the engine's error is shown), and the card stays open then.
+bool cancelConfirmed(QWidget *parent, const std::function<QString()> &question);
 // Asks for a line of text; nullopt when cancelled.
 std::optional<QString> askText(QWidget *parent, const QString &caption, const QString &label, const QString &value = {},
                                int maxLength = 0);

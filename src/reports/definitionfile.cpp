@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
-#include <QSaveFile>
 
 #include <climits>
 
@@ -780,18 +779,8 @@ LoadStatus saveDefinitionFile(const TSestavaTyp &report, const QString &path)
         if (!QFile::copy(path, bak))
             return {seUkladaniPredlohy, failed + QStringLiteral(" (Záložní kopii \"%1\" nelze vytvořit.)").arg(bak), 0};
     }
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
-        return {seUkladaniPredlohy, failed + u' ' + out.errorString(), 0};
-    const QByteArray bytes = encodeDefinition(writeDefinition(report));
     QString cause;
-    if (out.write(bytes) != bytes.size()) {
-        cause = tz::fileErrorText(out);
-        out.cancelWriting();
-    } else {
-        tz::commitChecked(out, &cause);
-    }
-    if (!cause.isEmpty())
+    if (!tz::saveWholeFile(path, encodeDefinition(writeDefinition(report)), &cause))
         return {seUkladaniPredlohy, failed + u' ' + cause, 0};
     return {};
 }

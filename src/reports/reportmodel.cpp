@@ -5,7 +5,6 @@
 #include "textencoding.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <cmath>
 
@@ -518,26 +517,8 @@ bool TListFormatu::saveUserFormats(const QString &iniPath, QString *error) const
         const TFormatPapiru &p = m_formats[i];
         kept << QStringLiteral("Format%1=%2,%3,%4").arg(i - kBuiltInCount + 1).arg(p.name).arg(p.width).arg(p.height);
     }
-    QSaveFile out(iniPath);
-    if (!out.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = out.errorString();
-        return false;
-    }
-    const QByteArray bytes = tz::encodeText(kept.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"), encoding);
-    QString cause;
-    if (out.write(bytes) != bytes.size()) {
-        cause = tz::fileErrorText(out);
-        out.cancelWriting();
-    } else {
-        tz::commitChecked(out, &cause);
-    }
-    if (!cause.isEmpty()) {
-        if (error)
-            *error = cause;
-        return false;
-    }
-    return true;
+    return tz::saveWholeFile(iniPath, tz::encodeText(kept.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"), encoding),
+                             error);
 }
 
 // ---- report component ----------------------------------------------------

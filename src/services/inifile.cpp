@@ -3,7 +3,6 @@
 #include "codepage.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 namespace tz {
 
@@ -58,15 +57,7 @@ bool IniFile::save() const
         out += QLatin1Char('[') + s.name + QLatin1String("]\r\n");
         put(s.lines);
     }
-    QSaveFile f(m_path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = encodeText(out, m_encoding);
-    if (f.write(bytes) != bytes.size()) {
-        f.cancelWriting();
-        return false;
-    }
-    return commitChecked(f);
+    return saveWholeFile(m_path, encodeText(out, m_encoding));
 }
 
 const IniFile::Line *IniFile::find(const QString &section, const QString &key) const

@@ -883,14 +883,8 @@ void TfVazaci::CancelbtnClick()
     // a new accessory this card stored goes again with every row written on
     // it; when inspections were recorded the user confirms that first
     tz::db::Database &db = *m_dm.db();
-    try {
-        const QString question = m_created.cancelQuestion(db, itemName());
-        if (!question.isEmpty() && !ask(this, question))
-            return;   // back to the card
-    } catch (const Error &e) {
-        showError(this, e.userText());
-        return;
-    }
+    if (!cancelConfirmed(this, [&] { return m_created.cancelQuestion(db, itemName()); }))
+        return;   // back to the card
     m_closing = true;
     if (m_ds.isEditing())
         m_ds.cancel();

@@ -5,7 +5,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 using tz::db::Dataset;
 using tz::db::Field;
@@ -62,25 +61,12 @@ bool saveLayout(const QString &dataDir, const QString &datasetName, const QVecto
     const QString name = layoutFileName(datasetName);
     if (name.isEmpty())
         return false;
-    QSaveFile f(QDir(dataDir).filePath(name));
-    if (!f.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = QStringLiteral("Nastavení sloupců nelze uložit do %1: %2").arg(f.fileName(), f.errorString());
-        return false;
-    }
     QString text = QString::fromLatin1(kMagic) + QLatin1Char('\n');
     for (const ColumnLayout &c : columns)
         text += QStringLiteral("%1\t%2\t%3\t%4\n").arg(escape(c.field), escape(c.title)).arg(c.width).arg(c.visible ? 1 : 0);
-    const QByteArray bytes = text.toUtf8();
-    const QString target = f.fileName();
+    const QString target = QDir(dataDir).filePath(name);
     QString cause;
-    if (f.write(bytes) != bytes.size()) {
-        cause = fileErrorText(f);
-        f.cancelWriting();
-    } else {
-        commitChecked(f, &cause);
-    }
-    if (!cause.isEmpty()) {
+    if (!saveWholeFile(target, text.toUtf8(), &cause)) {
         if (error)
             *error = QStringLiteral("Nastavení sloupců nelze uložit do %1: %2").arg(target, cause);
         return false;

@@ -1140,14 +1140,8 @@ void TfZdvihaci::_040SpeedButton21Click()
 
 void TfZdvihaci::_097SpeedButton22Click()
 {
-    try {
-        const QString question = m_rules.cancelQuestion();
-        if (!question.isEmpty() && !ask(this, question))
-            return;   // back to the card
-    } catch (const Error &e) {
-        showError(this, e.userText());
-        return;
-    }
+    if (!cancelConfirmed(this, [this] { return m_rules.cancelQuestion(); }))
+        return;   // back to the card
     m_closing = true;
     try {
         // a new item stored for an inspection goes again with all its rows
