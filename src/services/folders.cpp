@@ -54,12 +54,21 @@ void setInstallationFolder(const QString &folder)
     installationOverride() = folder.isEmpty() ? QString() : cleanFolder(folder);
 }
 
+QString sharedDataFolder()
+{
+    const QString shared = QDir::cleanPath(cleanFolder(installationFolder()) + QStringLiteral("/../share/tavozz"));
+    return QFileInfo(shared).isDir() ? shared : QString();
+}
+
 QStringList installSearchFolders(const QString &programFolder)
 {
     QStringList folders{cleanFolder(programFolder)};
     const QString beside = cleanFolder(installationFolder());
     if (!folders.contains(beside))
         folders << beside;
+    const QString shared = sharedDataFolder();
+    if (!shared.isEmpty() && !folders.contains(shared))
+        folders << shared;
     return folders;
 }
 

@@ -4,8 +4,9 @@
 // and where it keeps the files it makes for the user.
 //
 // Installation data is looked up in the program folder first, then beside the
-// programs (the folder of the executable), so that a program folder without
-// its own copies still works. Stored names may use '\' ("sablony\\Seznam_x");
+// programs (the folder of the executable), then in "share/tavozz" of the
+// installation prefix (the programs in "bin"), so that a program folder
+// without its own copies still works. Stored names may use '\' ("sablony\\Seznam_x");
 // they are read as '/' paths, and every folder and file name is matched
 // without regard to letter case.
 #include <QString>
@@ -20,9 +21,13 @@ QString installationFolder();
 // executable's folder.
 void setInstallationFolder(const QString &folder);
 
+// The data folder of an installation into a prefix: "../share/tavozz" from the
+// folder beside the programs; empty when there is no such folder (a build tree).
+QString sharedDataFolder();
+
 // The folders searched for installation data, in order: the program folder
-// (the current directory when empty), then the folder beside the programs;
-// each once.
+// (the current directory when empty), then the folder beside the programs,
+// then the prefix's data folder where there is one; each once.
 QStringList installSearchFolders(const QString &programFolder);
 
 // A file below one folder by a relative (or absolute) name with either

@@ -108,7 +108,10 @@ QString PictureLibrary::defaultPath()
         return env;
     const QString dir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
                                                      : QDir::currentPath();
-    return QDir(dir).filePath(QStringLiteral("tzz.rcc"));
+    const QString beside = QDir(dir).filePath(QStringLiteral("tzz.rcc"));
+    // installed into a prefix: the programs in bin, their data in share/tavozz
+    const QString shared = QDir::cleanPath(dir + QStringLiteral("/../share/tavozz/tzz.rcc"));
+    return !QFileInfo::exists(beside) && QFileInfo::exists(shared) ? shared : beside;
 }
 
 PictureLibrary &PictureLibrary::instance()

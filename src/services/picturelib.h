@@ -39,7 +39,8 @@ public:
     // when there is neither (or the library is missing).
     static QImage ownOrStandard(const QByteArray &own, const QString &standardName);
 
-    // TAVOZZ_PICTURES when set, otherwise tzz.rcc in the folder of the program.
+    // TAVOZZ_PICTURES when set, otherwise tzz.rcc in the folder of the program,
+    // or in ../share/tavozz from there when the program is installed into a prefix.
     static QString defaultPath();
     // The instance shared by the whole program.
     static PictureLibrary &instance();

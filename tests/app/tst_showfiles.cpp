@@ -111,6 +111,30 @@ private Q_SLOTS:
         msg = lastMessage();
         QVERIFY2(msg.contains(QStringLiteral("Soubor %1 je uložen").arg(pdf.fileName())), qPrintable(msg));
     }
+
+    void manualInstalledIntoAPrefix()
+    {
+        // the programs in prefix/bin, the manual in prefix/share/tavozz
+        auto w = start();
+        QAction *open = manualAction(*w);
+        QVERIFY(open);
+        const QString prefix = m_tmp->filePath("usr");
+        QVERIFY(QDir().mkpath(prefix + "/bin"));
+        QVERIFY(QDir().mkpath(prefix + "/share/tavozz"));
+        setInstallationFolder(prefix + "/bin");
+        m_prompts.messages.clear();
+        open->trigger();
+        QString msg = lastMessage();
+        QVERIFY2(msg.contains(QStringLiteral("%1, %2 a %3").arg(m_tmp->path(), prefix + "/bin", prefix + "/share/tavozz")),
+                 qPrintable(msg));
+        QFile pdf(prefix + "/share/tavozz/NavodTavoZZ.pdf");
+        QVERIFY(pdf.open(QIODevice::WriteOnly));
+        pdf.close();
+        open->trigger();
+        setInstallationFolder(QString());
+        msg = lastMessage();
+        QVERIFY2(msg.contains(QStringLiteral("Soubor %1 je uložen").arg(pdf.fileName())), qPrintable(msg));
+    }
 };
 
 QTEST_MAIN(TstShowFiles)

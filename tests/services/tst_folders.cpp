@@ -48,7 +48,8 @@ void TestFolders::touch(const QString &path)
 
 void TestFolders::lookupOrder_data()
 {
-    // files: "P:rel" in the program folder, "I:rel" beside the programs;
+    // files: "P:rel" in the program folder, "I:rel" beside the programs,
+    // "S:rel" in share/tavozz of the installation prefix (the programs in its bin);
     // expected: the file found, in the same form, or empty for none
     QTest::addColumn<QStringList>("files");
     QTest::addColumn<QString>("kind");
@@ -75,6 +76,17 @@ void TestFolders::lookupOrder_data()
     QTest::newRow("a definition is not looked for outside reports")
         << QStringList{"P:pvp.pts", "I:pvp.pts"} << "report" << "pvp.pts" << "";
     QTest::newRow("nowhere") << QStringList{"P:sablony/jiny.xlsx"} << "template" << "sablony\\Seznam_x" << "";
+    QTest::newRow("definition in the prefix's share/tavozz")
+        << QStringList{"S:reports/pvp.pts"} << "report" << "pvp.pts" << "S:reports/pvp.pts";
+    QTest::newRow("template in the prefix's share/tavozz")
+        << QStringList{"S:sablonyRev/souhprot.xlsx"} << "template" << "sablonyRev\\souhprot" << "S:sablonyRev/souhprot.xlsx";
+    QTest::newRow("manual in the prefix's share/tavozz")
+        << QStringList{"S:NavodTavoZZ.pdf"} << "file" << "NavodTavoZZ.pdf" << "S:NavodTavoZZ.pdf";
+    QTest::newRow("beside the programs before share/tavozz")
+        << QStringList{"S:reports/pvp.pts", "I:reports/pvp.pts"} << "report" << "pvp.pts" << "I:reports/pvp.pts";
+    QTest::newRow("the program folder before share/tavozz")
+        << QStringList{"S:sablony/Seznam_x.xlsx", "P:sablony/Seznam_x.xlsx"} << "template" << "sablony\\Seznam_x"
+        << "P:sablony/Seznam_x.xlsx";
 }
 
 void TestFolders::lookupOrder()
@@ -83,8 +95,14 @@ void TestFolders::lookupOrder()
     QFETCH(QString, kind);
     QFETCH(QString, name);
     QFETCH(QString, expected);
+    // the programs lie in bin of the prefix, their data in share/tavozz
+    setInstallationFolder(m_installed->filePath(QStringLiteral("bin")));
+    QVERIFY(QDir().mkpath(m_installed->filePath(QStringLiteral("bin"))));
     auto real = [&](const QString &entry) {
-        return (entry.startsWith(u'P') ? m_program->path() : m_installed->path()) + u'/' + entry.mid(2);
+        const QString root = entry.startsWith(u'P')   ? m_program->path()
+                             : entry.startsWith(u'S') ? m_installed->filePath(QStringLiteral("share/tavozz"))
+                                                      : m_installed->filePath(QStringLiteral("bin"));
+        return root + u'/' + entry.mid(2);
     };
     for (const QString &f : files)
         touch(real(f));
@@ -93,6 +111,10 @@ void TestFolders::lookupOrder()
                                                                   : findInstalled(m_program->path(), name);
     QCOMPARE(found.path, expected.isEmpty() ? QString() : real(expected));
     QVERIFY(!found.name.contains(u'\\'));
+    // share/tavozz is searched only where the prefix has one
+    const bool shared = QFileInfo(m_installed->filePath(QStringLiteral("share/tavozz"))).isDir();
+    QCOMPARE(sharedDataFolder(), shared ? m_installed->filePath(QStringLiteral("share/tavozz")) : QString());
+    QCOMPARE(installSearchFolders(m_program->path()).size(), shared ? 3 : 2);
 }
 
 void TestFolders::missingTemplateNamesEveryFolderSearched()

@@ -55,48 +55,61 @@ QTextStream &err()
     return s;
 }
 
+// Every command with its arguments, in Czech.
+void writeUsage(QTextStream &s)
+{
+    s << "TAVO ZZ – evidence vázacích prostředků, zdvihacích zařízení, osob, ocelových konstrukcí a OPPP\n"
+         "a jejich revizí, z příkazové řádky.\n\n"
+         "Použití:\n"
+         "  tavozz-cli --help                     tento přehled příkazů (také -h nebo help)\n"
+         "  tavozz-cli init DATADIR|URL [--demo]  vytvoří nový datový adresář, nebo tabulky v prázdné databázi\n"
+         "                                        na serveru (URL: postgresql://uživatel@server:port/databáze)\n"
+         "  tavozz-cli sql DIR \"příkaz\"            provede příkaz SQL a vypíše výsledek\n"
+         "  tavozz-cli plan DIR REGISTR DATUM [--firma N]\n"
+         "                                        plánovací seznam registru ke dni\n"
+         "                                        (REGISTR: vp, zz, osoby, ok, oppp nebo celý název)\n"
+         "  tavozz-cli find DIR REGISTR [--firma N] [--where \"SLOUPEC VZTAH HODNOTA\"]... [--sort SLOUPEC[,SLOUPEC]]\n"
+         "                                        seznam evidence zúžený podmínkami a setříděný\n"
+         "  tavozz-cli export DIR REGISTR [--firma N] --out SOUBOR\n"
+         "                                        seznam evidence do výměnného souboru (vp: s revizemi)\n"
+         "  tavozz-cli import DIR SOUBOR [--register vp|zz] [--firma N] [--create-companies] [--yes] [--tavo]\n"
+         "                                        výměnný soubor do evidence (--yes přepíše shodné prostředky,\n"
+         "                                        --tavo: soubor vázacích prostředků programu TAVO)\n"
+         "  tavozz-cli xlsx-list DIR REGISTR [--plan DATUM] [--firma N] --out SOUBOR.xlsx\n"
+         "                                        seznam registru do sešitu podle šablony Seznam_x\n"
+         "  tavozz-cli monthstep DATUM N          datum posunuté o N měsíců (příští termín prohlídky)\n"
+         "                                        (DATUM: d.m.rrrr, rok 1 až 9999)\n"
+#ifdef TAVOZZ_HAVE_REPORTS
+         "  tavozz-cli report check SOUBOR.pts    kontrola definice sestavy (chyba s číslem řádku)\n"
+         "  tavozz-cli report eval \"VÝRAZ\" [--param TEXT]...\n"
+         "                                        vyhodnotí výraz sestavy\n"
+#endif
+      ;
+    s << app::kEquipmentUsage;
+    s << app::kMassInspectUsage;
+    s << app::kTrainingUsage;
+    s << app::kAttachUsage;
+    s << app::kArchiveUsage;
+    s << app::kRowsUsage;
+    s << app::kOrganisationUsage;
+    s << "  (DIR: datový adresář, složka programu nebo postgresql://uživatel@server:port/databáze[?schema=jméno];\n"
+         "   heslo ze souboru ~/.pgpass nebo proměnné PGPASSWORD)\n";
+#ifdef TAVOZZ_HAVE_REPORTS
+    s << "  tavozz-cli " << app::kReportRunUsage;
+    s << "  tavozz-cli " << app::kCardUsage;
+    s << "  tavozz-cli " << app::kFindCodeUsage;
+    s << "  tavozz-cli " << app::kLabelsUsage;
+    s << "  tavozz-cli " << app::kProtocolsUsage;
+    s << "  tavozz-cli " << app::kProtocolUsage;
+#endif
+    s << "\nNávratový kód: 0 hotovo, 1 nic nenalezeno nebo chyba databáze či souboru, 2 chybné argumenty.\n"
+         "Podrobný popis: man tavozz-cli a příručka NavodTavoZZ.pdf.\n";
+    s.flush();
+}
+
 int usage()
 {
-    err() << "Použití:\n"
-             "  tavozz-cli init DATADIR|URL [--demo]  vytvoří nový datový adresář, nebo tabulky v prázdné databázi\n"
-             "                                        na serveru (URL: postgresql://uživatel@server:port/databáze)\n"
-             "  tavozz-cli sql DIR \"příkaz\"            provede příkaz SQL a vypíše výsledek\n"
-             "  tavozz-cli plan DIR REGISTR DATUM [--firma N]\n"
-             "                                        plánovací seznam registru ke dni\n"
-             "                                        (REGISTR: vp, zz, osoby, ok, oppp nebo celý název)\n"
-             "  tavozz-cli find DIR REGISTR [--firma N] [--where \"SLOUPEC VZTAH HODNOTA\"]... [--sort SLOUPEC[,SLOUPEC]]\n"
-             "                                        seznam evidence zúžený podmínkami a setříděný\n"
-             "  tavozz-cli export DIR REGISTR [--firma N] --out SOUBOR\n"
-             "                                        seznam evidence do výměnného souboru (vp: s revizemi)\n"
-             "  tavozz-cli import DIR SOUBOR [--register vp|zz] [--firma N] [--create-companies] [--yes] [--tavo]\n"
-             "                                        výměnný soubor do evidence (--yes přepíše shodné prostředky,\n"
-             "                                        --tavo: soubor vázacích prostředků programu TAVO)\n"
-             "  tavozz-cli xlsx-list DIR REGISTR [--plan DATUM] [--firma N] --out SOUBOR.xlsx\n"
-             "                                        seznam registru do sešitu podle šablony Seznam_x\n"
-             "  tavozz-cli monthstep DATUM N          datum posunuté o N měsíců (příští termín prohlídky)\n"
-             "                                        (DATUM: d.m.rrrr, rok 1 až 9999)\n"
-             "  tavozz-cli equipment next|intervals|inspect ...  zdvihací zařízení: termíny, intervaly, revize\n"
-#ifdef TAVOZZ_HAVE_REPORTS
-             "  tavozz-cli report check|eval ...      sestavy\n"
-#endif
-          ;
-    err() << app::kMassInspectUsage;
-    err() << app::kTrainingUsage;
-    err() << app::kAttachUsage;
-    err() << app::kArchiveUsage;
-    err() << app::kRowsUsage;
-    err() << app::kOrganisationUsage;
-    err() << "  (DIR: datový adresář, složka programu nebo postgresql://uživatel@server:port/databáze[?schema=jméno];\n"
-             "   heslo ze souboru ~/.pgpass nebo proměnné PGPASSWORD)\n";
-#ifdef TAVOZZ_HAVE_REPORTS
-    err() << "  tavozz-cli " << app::kReportRunUsage;
-    err() << "  tavozz-cli " << app::kCardUsage;
-    err() << "  tavozz-cli " << app::kFindCodeUsage;
-    err() << "  tavozz-cli " << app::kLabelsUsage;
-    err() << "  tavozz-cli " << app::kProtocolsUsage;
-    err() << "  tavozz-cli " << app::kProtocolUsage;
-#endif
-    err().flush();
+    writeUsage(err());
     return 2;
 }
 
@@ -428,6 +441,10 @@ int main(int argc, char **argv)
     if (args.isEmpty())
         return usage();
     const QString cmd = args.takeFirst();
+    if (cmd == QLatin1String("--help") || cmd == QLatin1String("-h") || cmd == QLatin1String("help")) {
+        writeUsage(out());
+        return 0;
+    }
     try {
         int rc = 2;
         if (cmd == QLatin1String("init"))

@@ -13,6 +13,24 @@ ProgramFolder ProgramFolder::current()
     return ProgramFolder(QDir::currentPath());
 }
 
+ProgramFolder ProgramFolder::enterAtStart(QString *error)
+{
+    if (error)
+        error->clear();
+    const ProgramFolder here = current();
+    const QString home = QDir::cleanPath(QDir::homePath());
+    if (QDir::cleanPath(here.dir()) != home || !here.dataDir().isEmpty() || QFileInfo::exists(here.iniPath()))
+        return here;
+    const QString named = qEnvironmentVariable("TAVOZZ_HOME");
+    const QString dir = QDir::cleanPath(named.isEmpty() ? home + QStringLiteral("/TavoZZ") : QDir(home).absoluteFilePath(named));
+    if (!QDir().mkpath(dir) || !QDir::setCurrent(dir)) {
+        if (error)
+            *error = QStringLiteral("Složku programu %1 nelze vytvořit ani otevřít.").arg(dir);
+        return here;
+    }
+    return current();
+}
+
 ProgramFolder::ProgramFolder(const QString &dir) : m_dir(QDir(dir).absolutePath())
 {
     while (m_dir.size() > 1 && m_dir.endsWith(QLatin1Char('/')))

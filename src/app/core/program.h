@@ -16,6 +16,14 @@ class ProgramFolder
 public:
     // The program folder is the current directory at start (a trailing "/" removed).
     static ProgramFolder current();
+    // The window's program folder at start, made the current directory: the
+    // current directory, except when that is the user's home folder holding
+    // neither a data directory nor a settings file (a start from the desktop's
+    // launcher): then the folder named by TAVOZZ_HOME, else ~/TavoZZ, created
+    // when missing (empty: its data directory is made by the start-up).
+    // Empty `error` when it is entered; otherwise the reason, and the current
+    // directory stays.
+    static ProgramFolder enterAtStart(QString *error = nullptr);
     explicit ProgramFolder(const QString &dir);
 
     QString dir() const { return m_dir; }

@@ -68,7 +68,14 @@ int main(int argc, char **argv)
     splash.show();
     app.processEvents();
 
-    const tz::app::ProgramFolder folder = tz::app::ProgramFolder::current();
+    // started from the desktop's launcher (in the home folder): the program folder ~/TavoZZ
+    QString folderError;
+    const tz::app::ProgramFolder folder = tz::app::ProgramFolder::enterAtStart(&folderError);
+    if (!folderError.isEmpty()) {
+        splash.hide();
+        tz::gui::showError(nullptr, folderError);
+        return 1;
+    }
     tz::db::Database db;
     try {
         // the settings name a server ([Databaze]) or leave the data directory
