@@ -7,7 +7,8 @@ target_link_libraries(tavozz-makemanual PRIVATE Qt6::Gui)
 
 set(TAVOZZ_MANUAL_SOURCE ${PROJECT_SOURCE_DIR}/docs/manual/NavodTavoZZ.md)
 set(TAVOZZ_MANUAL_PDF ${TAVOZZ_BIN_DIR}/NavodTavoZZ.pdf)
-file(GLOB TAVOZZ_MANUAL_PICTURES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/manual/img/*.png)
+file(GLOB TAVOZZ_MANUAL_PICTURES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/manual/img/*.png
+     ${PROJECT_SOURCE_DIR}/docs/screenshots/*.png)
 add_custom_command(OUTPUT ${TAVOZZ_MANUAL_PDF}
   COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen
           $<TARGET_FILE:tavozz-makemanual> ${TAVOZZ_MANUAL_SOURCE} ${TAVOZZ_MANUAL_PDF}

@@ -28,7 +28,7 @@ public:
     {
         QTest::qWait(150);
         const QString file = QDir(m_out).filePath(name);
-        if (!w->grab().save(file)) {
+        if (!w->grab().save(file, "PNG", 0)) {   // the strongest compression
             std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
             m_ok = false;
         } else {
@@ -46,17 +46,33 @@ public:
             d->OtevritClick();
         });
         w->resize(1280, 720);
+        // the company choice shown again when the window first appears
+        whenModal<TFSelFirma>(this, [](TFSelFirma *d) {
+            d->selectCompany(1);
+            d->OtevritClick();
+        });
         w->show();
         QTest::qWait(300);
         static const char *names[] = {"evidence-vp.png", "evidence-zz.png", "evidence-osoby.png", "evidence-ok.png",
                                       "evidence-oppp.png"};
+        auto company = [&](int pcfir) {
+            whenModal<TFSelFirma>(this, [pcfir](TFSelFirma *d) {
+                d->selectCompany(pcfir);
+                d->OtevritClick();
+            });
+            w->MIZmenitFirmuClick();
+        };
         for (int reg = 1; reg <= 5; ++reg) {
+            // the demonstration's fall-protection items belong to company 3
+            if (reg == 5)
+                company(3);
             w->SBRegisterClick(reg);
             w->SBEvidenceClick();
             if (reg == 1)
                 w->SBDruhClick(0);
             save(w.get(), QString::fromLatin1(names[reg - 1]));
         }
+        company(1);
         // planning: the accessories due within a year
         w->SBRegisterClick(1);
         w->SBPlanovaniClick();

@@ -7,6 +7,7 @@
 // narrowed to the page width, every chapter (level-one heading) after the first
 // starts a new page, and the pages are written by QPdfWriter on A4 with page
 // numbers. A picture that is missing stops the build.
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -15,7 +16,10 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
+#include <QColor>
 #include <QTextBlock>
+#include <QTextFrame>
+#include <QTextTable>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFragment>
@@ -68,6 +72,49 @@ int main(int argc, char **argv)
         QTextCursor(block).setBlockFormat(f);
         firstChapter = false;
     }
+    // code on a grey ground; a picture alone in its paragraph centred, with the
+    // paragraph after it (its caption)
+    bool afterPicture = false;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        QTextBlockFormat f = block.blockFormat();
+        const bool picture = block.length() == 2 && block.begin().fragment().charFormat().isImageFormat();
+        if (f.nonBreakableLines() || f.hasProperty(QTextFormat::BlockCodeFence)) {
+            f.setBackground(QColor(0xf2, 0xf2, 0xf2));
+            f.setLeftMargin(6);
+            QTextCursor(block).setBlockFormat(f);
+        } else if (picture || afterPicture) {
+            f.setAlignment(Qt::AlignHCenter);
+            f.setTopMargin(picture ? 6 : 0);
+            f.setBottomMargin(picture ? 2 : 8);
+            QTextCursor(block).setBlockFormat(f);
+        } else if (f.headingLevel() == 2) {
+            f.setTopMargin(14);
+            QTextCursor(block).setBlockFormat(f);
+        }
+        afterPicture = picture;
+    }
+    // tables across the text width, with thin rules and some air in the cells
+    QList<QTextFrame *> frames{doc.rootFrame()};
+    while (!frames.isEmpty()) {
+        QTextFrame *frame = frames.takeFirst();
+        frames.append(frame->childFrames());
+        if (auto *table = qobject_cast<QTextTable *>(frame)) {
+            QTextTableFormat f = table->format();
+            f.setWidth(QTextLength(QTextLength::PercentageLength, 100));
+            f.setCellPadding(3);
+            f.setCellSpacing(0);
+            f.setBorder(0.5);
+            f.setBorderBrush(QColor(0x80, 0x80, 0x80));
+            f.setBorderCollapse(true);
+            f.setHeaderRowCount(1);
+            table->setFormat(f);
+            for (int c = 0; c < table->columns(); ++c) {
+                QTextTableCellFormat cf = table->cellAt(0, c).format().toTableCellFormat();
+                cf.setBackground(QColor(0xe4, 0xea, 0xf2));
+                table->cellAt(0, c).setFormat(cf);
+            }
+        }
+    }
     // pictures read from the text's folder, at most as wide as the text
     struct Picture
     {
@@ -88,7 +135,9 @@ int main(int argc, char **argv)
         if (picture.isNull())
             return fail(QStringLiteral("Obrázek příručky %1 chybí nebo jej nelze číst.").arg(file));
         doc.addResource(QTextDocument::ImageResource, QUrl(name), picture);
-        const double width = qMin<double>(picture.width(), kTextWidth);
+        // screenshots at 70 % of their screen size, so that a dialog and a main
+        // window narrowed to the page keep a similar scale
+        const double width = qMin<double>(picture.width() * 0.7, kTextWidth);
         p.format.setWidth(width);
         p.format.setHeight(width * picture.height() / picture.width());
         QTextCursor c(&doc);
