@@ -103,7 +103,8 @@ int main(int argc, char **argv)
             f.setWidth(QTextLength(QTextLength::PercentageLength, 100));
             f.setCellPadding(3);
             f.setCellSpacing(0);
-            f.setBorder(0.5);
+            f.setBorder(1);
+            f.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
             f.setBorderBrush(QColor(0x80, 0x80, 0x80));
             f.setBorderCollapse(true);
             f.setHeaderRowCount(1);
