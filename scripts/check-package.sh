@@ -32,12 +32,29 @@ for d in libqt6widgets6 libqt6sql6-sqlite libzip; do
 done
 echo "$(basename "$deb"): ${#expect[@]} files checked; Depends: $depends"
 
+# the programs as unpacked from the package (no installation into this system):
+# the help, the templates found in usr/share/tavozz, and the window started
+# from a home folder making its program folder ~/TavoZZ
+root="$(mktemp -d)"
+trap 'rm -rf "$root"' EXIT
+dpkg-deb -x "$deb" "$root/pkg"
+grep -q "Použití:" <<<"$("$root/pkg/usr/bin/tavozz-cli" --help)"
+"$root/pkg/usr/bin/tavozz-cli" init "$root/data/Datazz" --demo >/dev/null
+"$root/pkg/usr/bin/tavozz-cli" xlsx-list "$root/data" zz --out "$root/data/seznam.xlsx" >/dev/null
+mkdir -p "$root/home"
+(cd "$root/home" && HOME="$root/home" QT_QPA_PLATFORM=offscreen timeout 10 "$root/pkg/usr/bin/tavozz" >/dev/null 2>&1) || true
+if [ ! -f "$root/home/TavoZZ/Datazz/datazz.sqlite" ] || [ -e "$root/home/Datazz" ]; then
+  echo "The packaged window made no program folder ~/TavoZZ with its data" >&2
+  exit 1
+fi
+echo "Unpacked programs: help, installed templates and the program folder ~/TavoZZ work."
+
 if [ "${TAVOZZ_DPKG_INSTALL:-0}" != 1 ] || [ "$(id -u)" != 0 ]; then
   echo "Installation into the system skipped (TAVOZZ_DPKG_INSTALL=1 as root installs it)."
   exit 0
 fi
 apt-get install -y "$(realpath "$deb")"
-/usr/bin/tavozz-cli --help | grep -q "Použití:"
+grep -q "Použití:" <<<"$(/usr/bin/tavozz-cli --help)"
 man -w tavozz-cli >/dev/null
 home="$(mktemp -d)"
 # the window started from the launcher: in the home folder, without a display
