@@ -41,7 +41,8 @@ public:
         openDemo(QStringLiteral("manualpictures"));
         PromptRecorder prompts;
         prompts.install();
-        auto w = startMainWindow(this, m_tmp->path(), *m_dm, QStringLiteral("Vázací prostředky"), [](TFSelFirma *d) {
+        auto w = startMainWindow(this, m_tmp->path(), *m_dm, QStringLiteral("Vázací prostředky"), [this](TFSelFirma *d) {
+            save(d, QStringLiteral("company-choice.png"));
             d->selectCompany(1);
             d->OtevritClick();
         });
