@@ -3,12 +3,14 @@
 # (cups-client: the spooler command "lp" every print job goes through;
 # qt6-httpserver-dev and libsodium-dev: the web service and its password hashes;
 # libcurl: mail through the SMTP server of the settings; chromium: browser tests;
-# python3-icalendar: reads calendar files back in the tests).
+# python3-icalendar: reads calendar files back in the tests; dpkg-dev: the
+# dependencies of the Debian package; desktop-file-utils: checks its launcher entry).
 set -euo pipefail
 pkgs=(cmake g++ make pkg-config qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql
       libzip-dev libpugixml-dev libsqlite3-dev xvfb xauth fonts-dejavu-core qt6-translations-l10n
       poppler-utils libzint-dev zbar-tools cups-client
-      qt6-httpserver-dev libsodium-dev libcurl4-openssl-dev chromium python3-icalendar)
+      qt6-httpserver-dev libsodium-dev libcurl4-openssl-dev chromium python3-icalendar
+      dpkg-dev desktop-file-utils)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
