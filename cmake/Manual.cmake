@@ -19,11 +19,12 @@ if(TARGET tavozz)
   add_dependencies(tavozz tavozz_manual)
 endif()
 
-# The manual as built: pages, and every register named in its text.
+# The manual as built: pages, every register named in its text, its pictures.
 find_program(TAVOZZ_PDFTOTEXT pdftotext)
 find_program(TAVOZZ_PDFINFO pdfinfo)
-if(TAVOZZ_PDFTOTEXT AND TAVOZZ_PDFINFO)
-  add_test(NAME manual_pdf COMMAND ${CMAKE_COMMAND} -DPDF=${TAVOZZ_MANUAL_PDF}
-           -DPDFTOTEXT=${TAVOZZ_PDFTOTEXT} -DPDFINFO=${TAVOZZ_PDFINFO}
+find_program(TAVOZZ_PDFIMAGES pdfimages)
+if(TAVOZZ_PDFTOTEXT AND TAVOZZ_PDFINFO AND TAVOZZ_PDFIMAGES)
+  add_test(NAME manual_pdf COMMAND ${CMAKE_COMMAND} -DPDF=${TAVOZZ_MANUAL_PDF} -DSOURCE=${TAVOZZ_MANUAL_SOURCE}
+           -DPDFTOTEXT=${TAVOZZ_PDFTOTEXT} -DPDFINFO=${TAVOZZ_PDFINFO} -DPDFIMAGES=${TAVOZZ_PDFIMAGES}
            -P ${PROJECT_SOURCE_DIR}/tests/app/manual_check.cmake)
 endif()

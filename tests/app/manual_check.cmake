@@ -1,6 +1,8 @@
 # The manual built by the build: a PDF with pages whose text names every
 # register and the chapters a technician looks for.
-#   -DPDF=.../NavodTavoZZ.pdf -DPDFTOTEXT=pdftotext -DPDFINFO=pdfinfo
+# Every picture of the text is in the PDF.
+#   -DPDF=.../NavodTavoZZ.pdf -DSOURCE=NavodTavoZZ.md -DPDFTOTEXT=pdftotext -DPDFINFO=pdfinfo
+#   -DPDFIMAGES=pdfimages
 if(NOT EXISTS "${PDF}")
   message(FATAL_ERROR "The manual ${PDF} was not built")
 endif()
@@ -38,4 +40,14 @@ endforeach()
 if(missing)
   message(FATAL_ERROR "The manual's text lacks: ${missing}")
 endif()
-message(STATUS "NavodTavoZZ.pdf: ${pages} pages")
+# a picture is a line beginning with "!" (the brackets after it would bind a CMake list)
+file(READ "${SOURCE}" source)
+string(REGEX MATCHALL "\n!" pictures "${source}")
+list(LENGTH pictures wanted)
+execute_process(COMMAND ${PDFIMAGES} -list ${PDF} OUTPUT_VARIABLE list RESULT_VARIABLE rc)
+string(REGEX MATCHALL "\n +[0-9]+ +[0-9]+ +image " images "${list}")
+list(LENGTH images embedded)
+if(wanted LESS 10 OR embedded LESS wanted)
+  message(FATAL_ERROR "The manual holds ${embedded} pictures, its text names ${wanted}")
+endif()
+message(STATUS "NavodTavoZZ.pdf: ${pages} pages, ${embedded} pictures")
