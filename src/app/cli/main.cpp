@@ -14,6 +14,7 @@
 #include "rowscli.h"
 #include "serveraddress.h"
 #include "trainingcli.h"
+#include "usercli.h"
 #include "mainstate.h"
 #include "db.h"
 #include "listdocument.h"
@@ -90,6 +91,7 @@ int usage()
     err() << app::kArchiveUsage;
     err() << app::kRowsUsage;
     err() << app::kOrganisationUsage;
+    err() << app::kUserUsage;
     err() << "  (DIR: datový adresář, složka programu nebo postgresql://uživatel@server:port/databáze[?schema=jméno];\n"
              "   heslo ze souboru ~/.pgpass nebo proměnné PGPASSWORD)\n";
 #ifdef TAVOZZ_HAVE_REPORTS
@@ -501,6 +503,7 @@ int main(int argc, char **argv)
             rc = app::archiveCli(args, out(), err());
         else if (cmd == QLatin1String("restore"))
             rc = app::restoreCli(args, out(), err());
+        else if (cmd == QLatin1String("user")) { QTextStream in(stdin); rc = app::userCli(args, in, out(), err()); }
         else if (cmd == QLatin1String("organisation"))
             rc = app::organisationCli(args, out(), err());
 #ifdef TAVOZZ_HAVE_REPORTS
