@@ -161,10 +161,21 @@ quint16 Server::listen(const QHostAddress &address, quint16 port)
         r.body = hr.body();
         r.remote = hr.remoteAddress();
         Reply reply = handle(r);
-        QByteArray head = "HTTP/1.1 ";
+        QByteArray body = reply.body;
+        bool deflated = false;
+        if (r.header("Accept-Encoding").contains("deflate")) {
+            const QByteArray d = reply.deflate();
+            if (!d.isEmpty()) {
+                body = d;
+                deflated = true;
+            }
+        }
         responder.writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(reply.status));
         responder.writeHeader("Content-Type", reply.contentType);
-        responder.writeHeader("Content-Length", QByteArray::number(reply.body.size()));
+        responder.writeHeader("Content-Length", QByteArray::number(body.size()));
+        if (deflated)
+            responder.writeHeader("Content-Encoding", "deflate");
+        responder.writeHeader("Vary", "Accept-Encoding");
         responder.writeHeader("X-Content-Type-Options", "nosniff");
         responder.writeHeader("X-Frame-Options", "DENY");
         responder.writeHeader("Referrer-Policy", "no-referrer");
@@ -181,7 +192,7 @@ quint16 Server::listen(const QHostAddress &address, quint16 port)
         if (hr.method() == QHttpServerRequest::Method::Head)
             responder.writeBody(QByteArray());
         else
-            responder.writeBody(reply.body);
+            responder.writeBody(body);
     });
     auto *tcp = new GuardedTcpServer(m_http.get());
     if (!tcp->listen(address, port)) {
@@ -303,19 +314,55 @@ Reply Server::dispatch(const Request &request)
         }
     }
     Context ctx(request, captures, session, m_db, *this);
-    Reply reply;
+    if (write) {
+        const Reply reply = run(*route, ctx);
+        ++m_ownWrites;
+        if (route->options.logged)
+            log(session ? session->account.login : QString(), request, QStringLiteral("zapis"), reply.status);
+        return reply;
+    }
+    if (!route->options.cacheable || request.method != Method::Get)
+        return run(*route, ctx);
+    const QString stamp = dataStamp() + QLatin1Char('/') + now().date().toString(Qt::ISODate);
+    if (stamp != m_cacheStamp || m_cache.size() > 500) {
+        m_cache.clear();
+        m_cacheStamp = stamp;
+    }
+    const QString key = (session ? QStringLiteral("%1:%2 ").arg(tz::db::webRoleName(session->account.role)).arg(session->account.firma)
+                                 : QStringLiteral("- "))
+        + request.path + QLatin1Char('?') + request.query.toString(QUrl::FullyEncoded);
+    auto it = m_cache.constFind(key);
+    if (it != m_cache.constEnd())
+        return *it;
+    Reply reply = run(*route, ctx);
+    if (reply.status == 200) {
+        reply.deflated = reply.deflate();
+        m_cache.insert(key, reply);
+    }
+    return reply;
+}
+
+Reply Server::run(const Route &route, Context &ctx)
+{
     try {
-        reply = route->handler(ctx);
+        return route.handler(ctx);
     } catch (const HttpError &e) {
-        reply = Reply::error(e.status(), e.message());
+        return Reply::error(e.status(), e.message());
     } catch (const tz::db::Error &e) {
         if (m_db.inTransaction())
             m_db.rollback();
-        reply = Reply::error(500, QStringLiteral("Databáze požadavek neprovedla.\n%1").arg(e.userText()));
+        return Reply::error(500, QStringLiteral("Databáze požadavek neprovedla.\n%1").arg(e.userText()));
     }
-    if (write && route->options.logged)
-        log(session ? session->account.login : QString(), request, QStringLiteral("zapis"), reply.status);
-    return reply;
+}
+
+QString Server::dataStamp()
+{
+    QString external;
+    if (m_db.backend() == tz::db::Database::Backend::SQLite)
+        external = m_db.scalar(QStringLiteral("pragma data_version")).toString();
+    else
+        external = QString::number(QDateTime::currentSecsSinceEpoch() / 5);
+    return QStringLiteral("%1-%2").arg(external).arg(m_ownWrites);
 }
 
 } // namespace tz::web

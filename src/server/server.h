@@ -92,8 +92,14 @@ public:
     // written is reported on stderr).
     void log(const QString &login, const Request &request, const QString &action, int status);
 
+    // Something that changes whenever stored data may have changed: the
+    // service's own writes and, on SQLite, every commit of another
+    // connection; a server database is taken as changed every few seconds.
+    QString dataStamp();
+
 private:
     Reply dispatch(const Request &request);
+    Reply run(const Route &route, Context &ctx);
 
     QString m_dataPath;
     QString m_programFolder;
@@ -104,6 +110,9 @@ private:
     bool m_secureCookies = false;
     int m_sessionMinutes = 8 * 60;
     std::unique_ptr<QHttpServer> m_http;
+    quint64 m_ownWrites = 0;
+    QString m_cacheStamp;
+    QHash<QString, Reply> m_cache;
 };
 
 } // namespace tz::web
