@@ -160,6 +160,11 @@ quint16 Server::listen(const QHostAddress &address, quint16 port)
         r.headers = hr.headers();
         r.body = hr.body();
         r.remote = hr.remoteAddress();
+        if (m_behindProxy && r.remote.isLoopback()) {
+            const QHostAddress real(QString::fromLatin1(r.header("X-Real-IP").trimmed()));
+            if (!real.isNull())
+                r.remote = real;
+        }
         Reply reply = handle(r);
         QByteArray body = reply.body;
         bool deflated = false;

@@ -71,6 +71,10 @@ public:
 
     // Cookies get the "Secure" attribute (behind a TLS reverse proxy).
     void setSecureCookies(bool on) { m_secureCookies = on; }
+    // Behind a reverse proxy on this machine: the client's address is taken
+    // from the proxy's header X-Real-IP (only for connections from loopback),
+    // so that the limit of login attempts and the log see the real client.
+    void setBehindProxy(bool on) { m_behindProxy = on; }
     // Idle time after which a session ends.
     void setSessionMinutes(int minutes) { m_sessionMinutes = minutes; }
     LoginLimiter &loginLimiter() { return m_limiter; }
@@ -108,6 +112,7 @@ private:
     LoginLimiter m_limiter;
     QHash<QString, Session> m_sessions;
     bool m_secureCookies = false;
+    bool m_behindProxy = false;
     int m_sessionMinutes = 8 * 60;
     std::unique_ptr<QHttpServer> m_http;
     quint64 m_ownWrites = 0;

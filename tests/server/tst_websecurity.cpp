@@ -358,6 +358,11 @@ private Q_SLOTS:
         }
         m_web->login(QStringLiteral("zak1"), "Heslo-pro-test-1", a3, &status);
         QCOMPARE(status, 429);
+        // a client cannot name another address of its own (no proxy is trusted)
+        const QByteArray zak1 = R"({"login":"zak1","heslo":"Heslo-pro-test-1"})";
+        QCOMPARE(m_web->request("POST", "/api/prihlaseni", {{"Content-Type", "application/json"}, {"X-Real-IP", "10.1.2.3"},
+                                                            {"X-Forwarded-For", "10.1.2.3"}}, zak1, a3).status,
+                 429);
         m_web->login(QStringLiteral("zak1"), "Heslo-pro-test-1", a2, &status);
         QCOMPARE(status, 200);
         const QString log = sql(QStringLiteral("select LOGIN, ADRESA, STAV from web_log where AKCE='prihlaseni' order by ID"));
