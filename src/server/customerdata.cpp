@@ -140,7 +140,7 @@ QJsonArray itemsOf(Database &db, PlanRegister r, int firma, const QDate &today, 
         items.insert(key, o);
     });
     QJsonArray out;
-    static const QCollator coll = [] {
+    static thread_local const QCollator coll = [] {
         QCollator c{QLocale(QLocale::Czech)};
         c.setNumericMode(true);
         return c;

@@ -85,6 +85,9 @@ void registerCustomerRoutes(Server &server)
     // lists of the whole company are kept until the data change
     RouteOptions kept;
     kept.cacheable = true;
+    kept.parallel = true;
+    RouteOptions reading;
+    reading.parallel = true;
 
     // the items of one register: ?registr=vp|zz|osoby|ok|oppp
     r.get(QStringLiteral("/api/zakaznik/polozky"), Access::Customer, [&server](Context &ctx) {
@@ -111,7 +114,7 @@ void registerCustomerRoutes(Server &server)
         if (!item)
             throw HttpError(404, QStringLiteral("Záznam nebyl nalezen."));
         return Reply::json(*item);
-    });
+    }, reading);
 
     // the evidence card of a lifting accessory
     r.get(QStringLiteral("/api/zakaznik/karta/{poradi}.pdf"), Access::Customer, [&server](Context &ctx) {

@@ -49,6 +49,7 @@ struct Request
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
     QHostAddress remote;
+    bool head = false;   // HEAD: the reply of GET without its body
 
     QByteArray header(const QByteArray &name) const;   // case-insensitive, first one
     QByteArray cookie(const QByteArray &name) const;
@@ -150,6 +151,10 @@ struct RouteOptions
     // given again until the data change (a write of the service, or a commit
     // of another program on the database).
     bool cacheable = false;
+    // A GET that only reads through ctx.db() (no papers, no writes, nothing
+    // shared but the request and the account): run on a worker thread with a
+    // connection of its own, so that slow lists do not hold up other requests.
+    bool parallel = false;
 };
 
 struct Route

@@ -9,10 +9,13 @@
 #include <QDateTime>
 #include <QHash>
 #include <QHostAddress>
+#include <QMutex>
 #include <QObject>
+#include <QThreadPool>
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <memory>
 
 class QHttpServer;
@@ -102,8 +105,13 @@ public:
     QString dataStamp();
 
 private:
+    // The checks before a route runs; a refusal, or nothing when it may run.
+    std::optional<Reply> refusal(const Request &request, const Route &route, Session *session, const QHash<QString, QString> &captures);
     Reply dispatch(const Request &request);
     Reply run(const Route &route, Context &ctx);
+    QString cacheKey(const Request &request, const Session *session) const;
+    // The connection of the current worker thread (opened when first needed).
+    tz::db::Database &workerDb();
 
     QString m_dataPath;
     QString m_programFolder;
@@ -116,6 +124,8 @@ private:
     int m_sessionMinutes = 8 * 60;
     std::unique_ptr<QHttpServer> m_http;
     quint64 m_ownWrites = 0;
+    QMutex m_mutex;   // sessions and kept replies, shared with the workers
+    QThreadPool m_workers;
     QString m_cacheStamp;
     QHash<QString, Reply> m_cache;
 };
