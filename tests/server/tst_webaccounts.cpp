@@ -4,6 +4,10 @@
 // kept due list follows changes made by other programs.
 #include "webservice.h"
 
+#include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QUrl>
 #include <QtTest>
 
 class TestWebAccounts : public QObject
@@ -148,6 +152,68 @@ private Q_SLOTS:
             withLength[3] = char(list.body.size() & 0xff);
             QCOMPARE(qUncompress(withLength + packed.body), list.body);
         }
+    }
+
+    // The same on a PostgreSQL database (a schema of its own, removed at the
+    // end): accounts, login, lists on worker connections, a write, the log.
+    void onPostgreSQL()
+    {
+        auto env = [](const char *name, const char *fallback = "") {
+            const QString v = qEnvironmentVariable(name);
+            return v.isEmpty() ? QString::fromLatin1(fallback) : v;
+        };
+        if (env("TAVOZZ_PG_DB").isEmpty() || !qEnvironmentVariableIsEmpty("TAVOZZ_NO_POSTGRES"))
+            QSKIP("no PostgreSQL test database given (TAVOZZ_PG_DB)");
+        const QString schema = QStringLiteral("web_%1").arg(QRandomGenerator::global()->generate() % 1000000);
+        {
+            QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("pgadmin"));
+            admin.setHostName(env("TAVOZZ_PG_HOST", "localhost"));
+            admin.setPort(env("TAVOZZ_PG_PORT", "5432").toInt());
+            admin.setDatabaseName(env("TAVOZZ_PG_DB"));
+            admin.setUserName(env("TAVOZZ_PG_USER"));
+            admin.setPassword(env("TAVOZZ_PG_PASSWORD"));
+            QVERIFY(admin.open());
+            QVERIFY(QSqlQuery(admin).exec(QStringLiteral("create schema %1").arg(schema)));
+        }
+        struct DropSchema
+        {
+            QString name;
+            ~DropSchema()
+            {
+                QSqlQuery(QSqlDatabase::database(QStringLiteral("pgadmin"))).exec(QStringLiteral("drop schema %1 cascade").arg(name));
+            }
+        } drop{schema};
+        QUrl url;
+        url.setScheme(QStringLiteral("postgresql"));
+        url.setHost(env("TAVOZZ_PG_HOST", "localhost"));
+        url.setPort(env("TAVOZZ_PG_PORT", "5432").toInt());
+        url.setPath(QLatin1Char('/') + env("TAVOZZ_PG_DB"));
+        url.setUserName(env("TAVOZZ_PG_USER"));
+        url.setPassword(env("TAVOZZ_PG_PASSWORD"));
+        url.setQuery(QStringLiteral("schema=") + schema);
+        const QString address = url.toString();
+        QTemporaryDir folder;
+        QProcess init;
+        init.setWorkingDirectory(folder.path());
+        init.start(QStringLiteral(TAVOZZ_CLI), {QStringLiteral("init"), address, QStringLiteral("--demo")});
+        const Run made = finishProcess(init);
+        QVERIFY2(made.code == 0, qPrintable(made.out + made.err));
+        WebService pg(address, WebService::Existing);
+        pg.addAccount(QStringLiteral("zak"), QStringLiteral("zakaznik"), 1);
+        QVERIFY(pg.start());
+        int status = 0;
+        const auto session = pg.login(QStringLiteral("zak"), "Heslo-pro-test-1", QHostAddress::LocalHost, &status);
+        QCOMPARE(status, 200);
+        const QList<QPair<QByteArray, QByteArray>> h{{"Cookie", session.first}, {"X-CSRF-Token", session.second}};
+        const HttpReply list = pg.request("GET", "/api/zakaznik/polozky?registr=vp", h);
+        QCOMPARE(list.status, 200);
+        QVERIFY(list.body.contains("R-001") && !list.body.contains("X-120"));
+        QCOMPARE(pg.request("GET", "/api/zakaznik/terminy", h).status, 200);
+        QCOMPARE(pg.request("GET", "/api/zakaznik/polozka/vp/1", h).status, 200);
+        QCOMPARE(pg.request("GET", "/api/zakaznik/polozka/vp/4", h).status, 404);
+        QCOMPARE(pg.request("POST", "/api/zakaznik/kalendar/obnovit", h, "{}").status, 200);
+        const QString log = pg.cli({QStringLiteral("sql"), address, QStringLiteral("select LOGIN, AKCE, STAV from web_log order by ID")}).out;
+        QVERIFY2(log.contains(QStringLiteral("zak\tprihlaseni\t200")) && log.contains(QStringLiteral("zak\tzapis\t200")), qPrintable(log));
     }
 };
 
