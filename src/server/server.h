@@ -29,6 +29,7 @@ struct Session
     QString csrf;
     tz::db::WebAccount account;
     QDateTime lastSeen;
+    QString accountStamp;   // password hash, role and company at login: a change ends the session
 };
 
 // Failed logins per account and per address: after `maxFailures` failures
