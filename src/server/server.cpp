@@ -288,11 +288,16 @@ Session *Server::sessionOf(const Request &request)
         return nullptr;
     }
     // a password changed, an account removed or rebound (tavozz-cli user)
-    // ends its sessions at their next request
-    const auto now = tz::db::findWebAccount(m_db, it->account.login);
-    if (!now || accountStampOf(*now) != it->accountStamp) {
-        m_sessions.erase(it);
-        return nullptr;
+    // ends its sessions at their next request; the account is read again
+    // only when the data may have changed
+    const QString stamp = dataStamp();
+    if (stamp != it->checkedAt) {
+        const auto now = tz::db::findWebAccount(m_db, it->account.login);
+        if (!now || accountStampOf(*now) != it->accountStamp) {
+            m_sessions.erase(it);
+            return nullptr;
+        }
+        it->checkedAt = stamp;
     }
     it->lastSeen = t;
     return &*it;

@@ -30,6 +30,7 @@ struct Session
     tz::db::WebAccount account;
     QDateTime lastSeen;
     QString accountStamp;   // password hash, role and company at login: a change ends the session
+    QString checkedAt;      // the data stamp when the account was last compared
 };
 
 // Failed logins per account and per address: after `maxFailures` failures
