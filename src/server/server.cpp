@@ -378,6 +378,18 @@ std::optional<Reply> Server::refusal(const Request &request, const Route &route,
     }
     if (request.body.size() > route.options.maxBody)
         return Reply::error(413, QStringLiteral("Požadavek je příliš velký."));
+    // a write sent by a page of another site (the browser names its origin)
+    const QByteArray origin = request.header("Origin");
+    if (isWrite(request.method) && !origin.isEmpty() && origin != "null") {
+        const QUrl o(QString::fromLatin1(origin));
+        const QByteArray host = request.header("X-Forwarded-Host").isEmpty() || !m_behindProxy ? request.header("Host")
+                                                                                                  : request.header("X-Forwarded-Host");
+        const QByteArray originHost = o.host().toLatin1() + (o.port() > 0 ? ":" + QByteArray::number(o.port()) : QByteArray());
+        if (host.isEmpty() || originHost.compare(host, Qt::CaseInsensitive) != 0) {
+            log(session ? session->account.login : QString(), request, QStringLiteral("odmitnuto"), 403);
+            return Reply::error(403, QStringLiteral("Požadavek přišel ze stránky jiného webu; nebyl proveden."));
+        }
+    }
     if (isWrite(request.method) && !route.options.csrfExempt) {
         QByteArray token = request.header(kCsrfHeader);
         if (token.isEmpty() && request.header("Content-Type").startsWith("application/x-www-form-urlencoded")) {

@@ -83,6 +83,9 @@ void registerSessionRoutes(Server &server)
     loginOptions.logged = false;      // logged below with its outcome
     loginOptions.maxBody = 4096;
     r.post(QStringLiteral("/api/prihlaseni"), Access::Public, [&server](Context &ctx) {
+        // JSON only: a form of another site cannot send it without the browser asking first
+        if (!ctx.request.header("Content-Type").startsWith("application/json"))
+            throw HttpError(415, QStringLiteral("Přihlášení se posílá jako JSON."));
         const QJsonObject in = ctx.json();
         const QString login = in.value(QStringLiteral("login")).toString().trimmed();
         const QByteArray password = in.value(QStringLiteral("heslo")).toString().toUtf8();

@@ -355,6 +355,32 @@ private Q_SLOTS:
         QCOMPARE(m_web->request("GET", "/api/relace", as(m_zak1)).status, 200);
     }
 
+    // A login or write sent by a page of another site: refused (403, or 415
+    // for a login that is not JSON), nothing stored, no session given.
+    void crossSiteRequests()
+    {
+        const QByteArray before = fingerprint();
+        const QByteArray body = R"({"login":"zak1","heslo":"Heslo-pro-test-1"})";
+        HttpReply rep = m_web->request("POST", "/api/prihlaseni", {{"Content-Type", "application/json"}, {"Origin", "http://evil.example"}}, body,
+                                       QHostAddress(QStringLiteral("127.0.0.7")));
+        QCOMPARE(rep.status, 403);
+        QVERIFY(rep.header("Set-Cookie").isEmpty());
+        // the body of a plain form posted across sites
+        rep = m_web->request("POST", "/api/prihlaseni", {{"Content-Type", "text/plain"}}, body, QHostAddress(QStringLiteral("127.0.0.7")));
+        QCOMPARE(rep.status, 415);
+        QVERIFY(rep.header("Set-Cookie").isEmpty());
+        rep = m_web->request("POST", "/api/zakaznik/kalendar/obnovit", as(m_zak1) << QPair<QByteArray, QByteArray>("Origin", "https://evil.example"),
+                             "{}");
+        QCOMPARE(rep.status, 403);
+        QCOMPARE(fingerprint(), before);
+        // the service's own origin is welcome
+        const QByteArray own = "http://127.0.0.1:" + QByteArray::number(m_web->port());
+        QCOMPARE(m_web->request("POST", "/api/prihlaseni", {{"Content-Type", "application/json"}, {"Origin", own}}, body,
+                                QHostAddress(QStringLiteral("127.0.0.7")))
+                     .status,
+                 200);
+    }
+
     // Logins and writes are logged with the account.
     void loginsAndWritesAreLogged()
     {
