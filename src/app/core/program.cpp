@@ -1,6 +1,7 @@
 #include "program.h"
 #include "datadir.h"
 #include "sqltranslate.h"
+#include "submissions.h"
 #include "inifile.h"
 
 #include <QDir>
@@ -205,6 +206,7 @@ SchemaStep applySchemaStep(tz::db::Database &db, const QDate &today)
     widenTextColumns(db);
     completeFunctionCatalogue(db);
     completeOrganisation(db);
+    tz::db::completeSubmissionTables(db);
     if (!db.hasTable(QStringLiteral("TAVOZZ_X")))
         db.exec(QStringLiteral("create table TAVOZZ_X(verze integer, datum date)"));
     const int applied = db.scalar(QStringLiteral("Select count(*) from TAVOZZ_X where verze=:verze"), Params{{"verze", 1}}).toInt();
