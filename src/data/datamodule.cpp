@@ -1,4 +1,5 @@
 #include "datamodule.h"
+#include "planning.h"
 #include "inspectionresult.h"
 
 namespace tz::db {
@@ -140,8 +141,10 @@ void TDM::setupSql()
         "BASIC.VYR_C,BASIC.DAT_PLAN_1,BASIC.DAT_PLAN_3, BASIC.DRUH,",
         "Basic.poradi, basic.dodavatel,basic.stredisko,basic.uzivatel, basic.umisteni1, basic.umisteni2, Firmy.Firma",
         "from BASIC, DRUHY, FIRMY", "WHERE DRUHY.DRUH=BASIC.DRUH",
-        "aND (BASIC.DAT_PLAN_1 <=:_Datum or BASIC.DAT_PLAN_1 is null", "or BASIC.DAT_PLAN_3 <= :_Datum  )",
-        "and basic.firma>=:_firma and basic.firma<=:_firma2", "and basic.firma=firmy.pcfir"});
+        "aND " + planDueCondition(PlanRegister::Accessories),
+        "and basic.firma>=:_firma and basic.firma<=:_firma2", "and basic.firma=firmy.pcfir",
+        // items withdrawn from service are left out (and counted apart)
+        "and " + notWithdrawnCondition(QStringLiteral("basic"))});
     PlanZZ.setSql(QStringList{
         "select zz_dRUHY.NAZEV AS d, ZZ_BASIC.EVID_C, ZZ_BASIC.INVENT_C,ZZ_BASIC.VYR_C,ZZ_BASIC.NEXT_ZAMERENI,",
         "ZZ_BASIC.NEXT_REVIZE,ZZ_BASIC.NEXT_INSPEKCE,ZZ_BASIC.NEXT_REVZK,ZZ_BASIC.NEXT_ELEKTROREV, ZZ_BASIC.DRUH,",
@@ -166,10 +169,21 @@ void TDM::setupSql()
         "select Typy.NAZEV AS D,OP_BASIC.OZNACENI,OP_BASIC.POPIS, OP_BASIC.EVID_C_SET,",
         "op_BASIC.VYR_C,op_BASIC.DAT_PLAN_1, OP_basic.dodavatel,OP_basic.stredisko,OP_basic.uzivatel_Jmeno, OP_basic.umisteni1, OP_basic.umisteni2, Firmy.Firma",
         "from OP_BASIC, typy, FIRMY", "WHERE typy.typ=OP_BASIC.typ and Typy.Druh='O'", "and op_basic.firma=firmy.pcfir",
-        "aND (OP_BASIC.DAT_PLAN_1 <=:_Datum or OP_BASIC.DAT_PLAN_1 is null)",
-        "and op_basic.firma>=:_firma and OP_basic.firma<=:_firma2", "and op_basic.firma=firmy.pcfir"});
-    for (Dataset *p : {&PlanRev, &PlanZZ, &PlanL, &PlanOK, &PlanOP})
+        "aND " + planDueCondition(PlanRegister::FallProtection),
+        "and op_basic.firma>=:_firma and OP_basic.firma<=:_firma2", "and op_basic.firma=firmy.pcfir",
+        "and " + notWithdrawnCondition(QStringLiteral("op_basic"))});
+    const PlanRegister planRegisters[] = {PlanRegister::Accessories, PlanRegister::Equipment, PlanRegister::Persons,
+                                          PlanRegister::Constructions, PlanRegister::FallProtection};
+    int planIndex = 0;
+    for (Dataset *p : {&PlanRev, &PlanZZ, &PlanL, &PlanOK, &PlanOP}) {
         p->setParam("_Datum", QDate::currentDate());
+        p->setParam("_dnes", QDate::currentDate());
+        // the state of the row's earliest next date on the day (today)
+        const PlanRegister reg = planRegisters[planIndex++];
+        p->addCalcField(kStateField, FieldType::String, 12, [this, reg](const RowView &r) {
+            return QVariant(dueStateText(dueState(earliestDue(reg, r), today())));
+        });
+    }
 
     // the chains of one company with their inspections of one day
     Basic_rov.setSql(QStringList{"Select * from basic,revize ", "where basic.firma=:_firma and revize.datum=:_datum",

@@ -14,12 +14,15 @@
 #include "rowscli.h"
 #include "serveraddress.h"
 #include "trainingcli.h"
+#include "usercli.h"
 #include "mainstate.h"
 #include "db.h"
 #include "listdocument.h"
 #include "spreadsheet.h"
 #include "program.h"
 #include "cliargs.h"
+#include "duecalendar.h"
+#include "planning.h"
 
 #ifdef TAVOZZ_HAVE_REPORTS
 #include "cardcli.h"
@@ -73,6 +76,8 @@ int usage()
              "                                        --tavo: soubor vázacích prostředků programu TAVO)\n"
              "  tavozz-cli xlsx-list DIR REGISTR [--plan DATUM] [--firma N] --out SOUBOR.xlsx\n"
              "                                        seznam registru do sešitu podle šablony Seznam_x\n"
+             "  tavozz-cli ical DIR REGISTR|all [--firma N] [--from DATUM] [--to DATUM] --out SOUBOR.ics\n"
+             "                                        termíny revizí a prohlídek do kalendáře (iCalendar)\n"
              "  tavozz-cli monthstep DATUM N          datum posunuté o N měsíců (příští termín prohlídky)\n"
              "                                        (DATUM: d.m.rrrr, rok 1 až 9999)\n"
              "  tavozz-cli equipment next|intervals|inspect ...  zdvihací zařízení: termíny, intervaly, revize\n"
@@ -86,6 +91,7 @@ int usage()
     err() << app::kArchiveUsage;
     err() << app::kRowsUsage;
     err() << app::kOrganisationUsage;
+    err() << app::kUserUsage;
     err() << "  (DIR: datový adresář, složka programu nebo postgresql://uživatel@server:port/databáze[?schema=jméno];\n"
              "   heslo ze souboru ~/.pgpass nebo proměnné PGPASSWORD)\n";
 #ifdef TAVOZZ_HAVE_REPORTS
@@ -349,6 +355,39 @@ int cmdXlsxList(const QStringList &args)
     return 0;
 }
 
+// The due dates of one register or all of them as an iCalendar file.
+int cmdIcal(const QStringList &args)
+{
+    const Arguments a(args, {{"--firma", Option::Value}, {"--from", Option::Value}, {"--to", Option::Value},
+                             {"--out", Option::Value, true}});
+    a.expectPositional(2, 2, {"DIR", "REGISTR|all"});
+    const int firma = companyOption(a);
+    QList<db::PlanRegister> regs;
+    if (a.positional(1).compare(QStringLiteral("all"), Qt::CaseInsensitive) == 0)
+        regs = db::kAllPlanRegisters;
+    else
+        regs << db::kAllPlanRegisters.at(registerIndex(a.positional(1)));
+    QDate from, to;
+    if (a.has(QStringLiteral("--from")))
+        from = cli::dateArgument(a.value(QStringLiteral("--from")));
+    if (a.has(QStringLiteral("--to")))
+        to = cli::dateArgument(a.value(QStringLiteral("--to")));
+    if (from.isValid() && to.isValid() && to < from)
+        throw ArgumentError(QStringLiteral("Datum --to je dřívější než datum --from."));
+    const QString outPath = a.value(QStringLiteral("--out")).trimmed();
+    db::Database d;
+    app::openDataPath(d, a.positional(0));
+    const tz::ical::Calendar cal = app::dueCalendar(d, regs, firma, from, to);
+    const QByteArray text = tz::ical::write(cal);
+    QString cause;
+    if (!saveWholeFile(outPath, text, &cause)) {
+        err() << "Soubor " << QFileInfo(outPath).absoluteFilePath() << " nelze zapsat: " << cause << "\n";
+        return 1;
+    }
+    out() << "Zapsáno termínů: " << cal.events.size() << " do " << QFileInfo(outPath).absoluteFilePath() << "\n";
+    return 0;
+}
+
 int cmdMonthStep(const QStringList &args)
 {
     const Arguments a(args, {});
@@ -444,6 +483,8 @@ int main(int argc, char **argv)
             rc = cmdExport(args);
         else if (cmd == QLatin1String("import"))
             rc = cmdImport(args);
+        else if (cmd == QLatin1String("ical"))
+            rc = cmdIcal(args);
         else if (cmd == QLatin1String("monthstep"))
             rc = cmdMonthStep(args);
         else if (cmd == QLatin1String("equipment"))
@@ -462,6 +503,7 @@ int main(int argc, char **argv)
             rc = app::archiveCli(args, out(), err());
         else if (cmd == QLatin1String("restore"))
             rc = app::restoreCli(args, out(), err());
+        else if (cmd == QLatin1String("user")) { QTextStream in(stdin); rc = app::userCli(args, in, out(), err()); }
         else if (cmd == QLatin1String("organisation"))
             rc = app::organisationCli(args, out(), err());
 #ifdef TAVOZZ_HAVE_REPORTS

@@ -2,6 +2,7 @@
 #include "datadir.h"
 #include "sqltranslate.h"
 #include "submissions.h"
+#include "webaccounts.h"
 #include "inifile.h"
 
 #include <QDir>
@@ -207,6 +208,7 @@ SchemaStep applySchemaStep(tz::db::Database &db, const QDate &today)
     completeFunctionCatalogue(db);
     completeOrganisation(db);
     tz::db::completeSubmissionTables(db);
+    tz::db::ensureWebTables(db);
     if (!db.hasTable(QStringLiteral("TAVOZZ_X")))
         db.exec(QStringLiteral("create table TAVOZZ_X(verze integer, datum date)"));
     const int applied = db.scalar(QStringLiteral("Select count(*) from TAVOZZ_X where verze=:verze"), Params{{"verze", 1}}).toInt();

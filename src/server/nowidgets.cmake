@@ -1,0 +1,12 @@
+# Fails when PROGRAM needs the Qt widget library, directly or through another library.
+execute_process(COMMAND ldd ${PROGRAM} OUTPUT_VARIABLE deps RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "ldd ${PROGRAM} failed")
+endif()
+if(deps MATCHES "Qt6Widgets")
+  message(FATAL_ERROR "${PROGRAM} links Qt6Widgets:\n${deps}")
+endif()
+if(NOT deps MATCHES "Qt6HttpServer")
+  message(FATAL_ERROR "${PROGRAM}: unexpected dependency list:\n${deps}")
+endif()
+message(STATUS "${PROGRAM}: no Qt6Widgets")

@@ -1,0 +1,321 @@
+#include "server.h"
+
+#include "passwordhash.h"
+#include "program.h"
+
+#include <QHttpServer>
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <cstdio>
+
+// The pages live in resources of the core library (outside any namespace).
+static void initPageResources()
+{
+    Q_INIT_RESOURCE(server);
+    Q_INIT_RESOURCE(technician);
+}
+
+namespace tz::web {
+
+// ---------------------------------------------------------------- login limit
+
+int LoginLimiter::recent(QList<QDateTime> &list, const QDateTime &now) const
+{
+    const QDateTime from = now.addSecs(-windowSeconds);
+    list.erase(std::remove_if(list.begin(), list.end(), [&](const QDateTime &t) { return t <= from; }), list.end());
+    return int(list.size());
+}
+
+bool LoginLimiter::blocked(const QString &login, const QString &address, const QDateTime &now)
+{
+    return recent(m_byLogin[login.toLower()], now) >= maxFailures || recent(m_byAddress[address], now) >= maxFailures;
+}
+
+void LoginLimiter::failed(const QString &login, const QString &address, const QDateTime &now)
+{
+    m_byLogin[login.toLower()].append(now);
+    m_byAddress[address].append(now);
+}
+
+void LoginLimiter::succeeded(const QString &login, const QString &)
+{
+    m_byLogin.remove(login.toLower());
+}
+
+// ---------------------------------------------------------------- transport
+
+namespace {
+
+// Refuses a request whose declared body exceeds what the service takes, or
+// that sends its body without a length, before the HTTP library buffers it.
+// Sees each connection's data first (its handler is connected before the
+// library's).
+class GuardedTcpServer : public QTcpServer
+{
+public:
+    using QTcpServer::QTcpServer;
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        auto *socket = new QTcpSocket(this);
+        if (!socket->setSocketDescriptor(descriptor)) {
+            delete socket;
+            return;
+        }
+        connect(socket, &QTcpSocket::readyRead, socket, [socket] { inspect(socket); });
+        addPendingConnection(socket);
+    }
+
+private:
+    static void refuse(QTcpSocket *socket, const QByteArray &status, const QString &message)
+    {
+        const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("chyba"), message}}).toJson(QJsonDocument::Compact);
+        socket->readAll();
+        socket->write("HTTP/1.1 " + status + "\r\nContent-Type: application/json; charset=utf-8\r\nContent-Length: "
+                      + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+        socket->disconnectFromHost();
+    }
+
+    static void inspect(QTcpSocket *socket)
+    {
+        if (socket->state() != QAbstractSocket::ConnectedState)
+            return;
+        const QByteArray head = socket->peek(16 * 1024);
+        static const QByteArray methods[] = {"GET ", "POST ", "PUT ", "DELETE ", "PATCH ", "HEAD ", "OPTIONS "};
+        bool request = false;
+        for (const QByteArray &m : methods)
+            request = request || head.startsWith(m);
+        if (!request)
+            return;
+        const int end = head.indexOf("\r\n\r\n");
+        if (end < 0) {
+            if (head.size() >= 16 * 1024)
+                refuse(socket, "431 Request Header Fields Too Large", QStringLiteral("Hlavička požadavku je příliš dlouhá."));
+            return;
+        }
+        for (const QByteArray &line : head.left(end).split('\n')) {
+            const int colon = line.indexOf(':');
+            if (colon < 0)
+                continue;
+            const QByteArray name = line.left(colon).trimmed().toLower();
+            const QByteArray value = line.mid(colon + 1).trimmed();
+            if (name == "content-length") {
+                bool ok = false;
+                const qlonglong n = value.toLongLong(&ok);
+                if (!ok || n < 0 || n > Server::kMaxRequestBody) {
+                    refuse(socket, "413 Payload Too Large", QStringLiteral("Požadavek je příliš velký."));
+                    return;
+                }
+            } else if (name == "transfer-encoding") {
+                refuse(socket, "411 Length Required", QStringLiteral("Požadavek musí udávat svou délku."));
+                return;
+            }
+        }
+    }
+};
+
+Method methodOf(QHttpServerRequest::Method m)
+{
+    switch (m) {
+    case QHttpServerRequest::Method::Get: return Method::Get;
+    case QHttpServerRequest::Method::Head: return Method::Get;
+    case QHttpServerRequest::Method::Post: return Method::Post;
+    case QHttpServerRequest::Method::Put: return Method::Put;
+    case QHttpServerRequest::Method::Delete: return Method::Delete;
+    default: return Method::Other;
+    }
+}
+
+bool isWrite(Method m)
+{
+    return m == Method::Post || m == Method::Put || m == Method::Delete;
+}
+
+} // namespace
+
+Server::Server(const QString &dataPath, QObject *parent)
+    : QObject(parent), m_dataPath(dataPath), m_db(QStringLiteral("tavozz-server"))
+{
+    initPageResources();
+    tz::app::openDataPath(m_db, dataPath);
+    tz::app::applySchemaStep(m_db, QDate::currentDate());
+    m_programFolder = tz::app::programFolderOf(dataPath).dir();
+}
+
+Server::~Server() = default;
+
+quint16 Server::listen(const QHostAddress &address, quint16 port)
+{
+    m_http = std::make_unique<QHttpServer>();
+    m_http->setMissingHandler([this](const QHttpServerRequest &hr, QHttpServerResponder &&responder) {
+        Request r;
+        r.method = methodOf(hr.method());
+        r.path = hr.url().path(QUrl::FullyDecoded);
+        r.query = QUrlQuery(hr.url());
+        r.headers = hr.headers();
+        r.body = hr.body();
+        r.remote = hr.remoteAddress();
+        Reply reply = handle(r);
+        QByteArray head = "HTTP/1.1 ";
+        responder.writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(reply.status));
+        responder.writeHeader("Content-Type", reply.contentType);
+        responder.writeHeader("Content-Length", QByteArray::number(reply.body.size()));
+        responder.writeHeader("X-Content-Type-Options", "nosniff");
+        responder.writeHeader("X-Frame-Options", "DENY");
+        responder.writeHeader("Referrer-Policy", "no-referrer");
+        responder.writeHeader("Content-Security-Policy",
+                              "default-src 'self'; img-src 'self' blob: data:; media-src 'self' blob:; "
+                              "object-src 'none'; frame-ancestors 'none'; base-uri 'none'; form-action 'self'");
+        bool cacheSet = false;
+        for (const auto &h : reply.headers) {
+            responder.writeHeader(h.first, h.second);
+            cacheSet = cacheSet || h.first.compare("Cache-Control", Qt::CaseInsensitive) == 0;
+        }
+        if (!cacheSet)
+            responder.writeHeader("Cache-Control", "no-store");
+        if (hr.method() == QHttpServerRequest::Method::Head)
+            responder.writeBody(QByteArray());
+        else
+            responder.writeBody(reply.body);
+    });
+    auto *tcp = new GuardedTcpServer(m_http.get());
+    if (!tcp->listen(address, port)) {
+        std::fprintf(stderr, "%s\n", qPrintable(tcp->errorString()));
+        return 0;
+    }
+    m_http->bind(tcp);
+    return tcp->serverPort();
+}
+
+// ---------------------------------------------------------------- sessions
+
+Session *Server::sessionOf(const Request &request)
+{
+    const QByteArray token = request.cookie(kSessionCookie);
+    if (token.size() != 64)
+        return nullptr;
+    auto it = m_sessions.find(QString::fromLatin1(token));
+    if (it == m_sessions.end())
+        return nullptr;
+    const QDateTime t = now();
+    if (it->lastSeen.secsTo(t) > qint64(m_sessionMinutes) * 60) {
+        m_sessions.erase(it);
+        return nullptr;
+    }
+    it->lastSeen = t;
+    return &*it;
+}
+
+Session &Server::startSession(const tz::db::WebAccount &account)
+{
+    Session s;
+    s.token = tz::randomToken();
+    s.csrf = tz::randomToken();
+    s.account = account;
+    s.account.passwordHash.clear();
+    s.lastSeen = now();
+    return *m_sessions.insert(s.token, s);
+}
+
+void Server::endSession(const QString &token)
+{
+    m_sessions.remove(token);
+}
+
+void Server::endSessionsOf(const QString &login)
+{
+    for (auto it = m_sessions.begin(); it != m_sessions.end();)
+        it = it->account.login == login ? m_sessions.erase(it) : std::next(it);
+}
+
+QByteArray Server::sessionCookie(const QString &token, bool clear) const
+{
+    QByteArray c = QByteArray(kSessionCookie) + "=" + (clear ? QByteArray() : token.toLatin1())
+        + "; Path=/; HttpOnly; SameSite=Strict";
+    if (clear)
+        c += "; Max-Age=0";
+    if (m_secureCookies)
+        c += "; Secure";
+    return c;
+}
+
+void Server::log(const QString &login, const Request &request, const QString &action, int status)
+{
+    try {
+        tz::db::logWebEvent(m_db, {now(), login, request.remote.toString(), action,
+                                   methodName(request.method) + QLatin1Char(' ') + request.path, status});
+    } catch (const tz::db::Error &e) {
+        std::fprintf(stderr, "Záznam do protokolu přístupů se nepodařil: %s\n", qPrintable(e.userText()));
+    }
+}
+
+// ---------------------------------------------------------------- requests
+
+Reply Server::handle(const Request &request)
+{
+    try {
+        return dispatch(request);
+    } catch (const HttpError &e) {
+        return Reply::error(e.status(), e.message());
+    } catch (const tz::db::Error &e) {
+        return Reply::error(500, QStringLiteral("Databáze požadavek neprovedla.\n%1").arg(e.userText()));
+    } catch (const std::exception &e) {
+        return Reply::error(500, QStringLiteral("Požadavek se nepodařilo provést.\n%1").arg(QString::fromLocal8Bit(e.what())));
+    }
+}
+
+Reply Server::dispatch(const Request &request)
+{
+    QHash<QString, QString> captures;
+    bool pathKnown = false;
+    const Route *route = m_router.match(request.method, request.path, captures, &pathKnown);
+    if (!route) {
+        if (pathKnown)
+            return Reply::error(405, QStringLiteral("Tuto operaci adresa nepodporuje."));
+        return Reply::error(404, QStringLiteral("Stránka nebyla nalezena."));
+    }
+    Session *session = sessionOf(request);
+    if (route->access != Access::Public) {
+        if (!session)
+            return Reply::error(401, QStringLiteral("Nejste přihlášeni (nebo přihlášení vypršelo). Přihlaste se znovu."));
+        const tz::db::WebRole role = session->account.role;
+        if ((route->access == Access::Technician && role != tz::db::WebRole::Technician)
+            || (route->access == Access::Customer && role != tz::db::WebRole::Customer))
+            return Reply::error(403, QStringLiteral("K této části nemá váš účet přístup."));
+    }
+    if (request.body.size() > route->options.maxBody)
+        return Reply::error(413, QStringLiteral("Požadavek je příliš velký."));
+    const bool write = isWrite(request.method);
+    if (write && !route->options.csrfExempt) {
+        QByteArray token = request.header(kCsrfHeader);
+        if (token.isEmpty() && request.header("Content-Type").startsWith("application/x-www-form-urlencoded")) {
+            Context probe(request, captures, session, m_db, *this);
+            token = probe.formValue(QString::fromLatin1(kCsrfField)).toLatin1();
+        }
+        if (!session || !tz::sameSecret(token, session->csrf.toLatin1())) {
+            log(session ? session->account.login : QString(), request, QStringLiteral("odmitnuto"), 403);
+            return Reply::error(403, QStringLiteral("Požadavek nenese platný bezpečnostní token; obnovte stránku a zkuste to znovu."));
+        }
+    }
+    Context ctx(request, captures, session, m_db, *this);
+    Reply reply;
+    try {
+        reply = route->handler(ctx);
+    } catch (const HttpError &e) {
+        reply = Reply::error(e.status(), e.message());
+    } catch (const tz::db::Error &e) {
+        if (m_db.inTransaction())
+            m_db.rollback();
+        reply = Reply::error(500, QStringLiteral("Databáze požadavek neprovedla.\n%1").arg(e.userText()));
+    }
+    if (write && route->options.logged)
+        log(session ? session->account.login : QString(), request, QStringLiteral("zapis"), reply.status);
+    return reply;
+}
+
+} // namespace tz::web
