@@ -17,7 +17,7 @@
 #include <QJsonValue>
 #include <QTemporaryDir>
 
-namespace tz::srv::tech {
+namespace tz::web::tech {
 
 using tz::db::Database;
 using tz::db::Dataset;
@@ -429,4 +429,4 @@ QByteArray protocolPdf(tz::db::TDM &dm, const QString &programFolder, int inspec
     return f.readAll();
 }
 
-} // namespace tz::srv::tech
+} // namespace tz::web::tech

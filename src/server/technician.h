@@ -18,7 +18,7 @@
 #include <QJsonObject>
 #include <QString>
 
-namespace tz::srv::tech {
+namespace tz::web::tech {
 
 // A record that is not stored (answered with 404).
 class NotFound : public tz::db::Error
@@ -60,4 +60,4 @@ QByteArray protocolPdf(tz::db::TDM &dm, const QString &programFolder, int inspec
 // A date of the pages (ISO yyyy-mm-dd or d.m.yyyy); invalid when neither.
 QDate pageDate(const QString &text);
 
-} // namespace tz::srv::tech
+} // namespace tz::web::tech

@@ -49,38 +49,19 @@
     const d = new Date();
     return `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, '0')}-${String(d.getDate()).padStart(2, '0')}`;
   }
-  function csrfToken() {
-    const m = document.querySelector('meta[name="csrf-token"]');
-    if (m && m.content) return m.content;
-    const c = document.cookie.split(';').map((s) => s.trim()).find((s) => s.startsWith('tavozz_csrf='));
-    return c ? decodeURIComponent(c.slice('tavozz_csrf='.length)) : '';
-  }
-
   class NetworkError extends Error {}
   class ServerError extends Error {
     constructor(status, text) { super(text); this.status = status; }
   }
-  async function api(method, url, body, contentType) {
-    const headers = { 'Accept': 'application/json' };
-    if (method !== 'GET') headers['X-CSRF-Token'] = csrfToken();
-    let payload;
-    if (body instanceof Blob) { payload = body; headers['Content-Type'] = contentType || body.type || 'application/octet-stream'; }
-    else if (body !== undefined) { payload = JSON.stringify(body); headers['Content-Type'] = 'application/json'; }
-    let r;
+  // Calls through TZ.zavolej (the session's CSRF token, the login redirect);
+  // no connection or a server failing (5xx) is a NetworkError: the call may be repeated.
+  async function api(method, url, body) {
     try {
-      r = await fetch(url, { method, headers, body: payload, credentials: 'same-origin' });
+      return await TZ.zavolej(method, url, body);
     } catch (e) {
-      throw new NetworkError('Server není dostupný.');
+      if (e.offline || (e.status && e.status >= 500)) throw new NetworkError(e.message);
+      throw new ServerError(e.status || 0, e.message);
     }
-    if (r.status === 401) {
-      location.href = '/prihlaseni?dalsi=' + encodeURIComponent(location.pathname + location.hash);
-      throw new ServerError(401, 'Přihlaste se prosím znovu.');
-    }
-    const type = r.headers.get('Content-Type') || '';
-    const data = type.includes('json') ? await r.json().catch(() => ({})) : {};
-    if (r.status >= 500 || r.status === 0) throw new NetworkError(data.chyba || `Server odpověděl chybou ${r.status}.`);
-    if (!r.ok) throw new ServerError(r.status, data.chyba || `Požadavek byl odmítnut (${r.status}).`);
-    return data;
   }
 
   // ---- the queue of recorded inspections (IndexedDB) -----------------------
@@ -470,11 +451,10 @@
     $('#kod').focus();
   }
   window.addEventListener('hashchange', route);
-  $('#odhlasit').addEventListener('click', async () => {
-    try { await api('POST', '/odhlaseni', {}); } catch (e) { /* already out */ }
-    location.href = '/';
-  });
-  route();
-  showQueue();
-  if (navigator.onLine) flush().then(reportSent);
+  (async () => {
+    try { await TZ.relace('technik'); } catch (e) { if (!e.offline) return; }
+    route();
+    showQueue();
+    if (navigator.onLine) flush().then(reportSent);
+  })();
 })();
