@@ -19,7 +19,7 @@
       else if (v === true) e.setAttribute(k, '');
       else e.setAttribute(k, v);
     }
-    for (const c of children.flat()) {
+    for (const c of children.flat(Infinity)) {
       if (c === null || c === undefined || c === false) continue;
       e.append(c instanceof Node ? c : document.createTextNode(String(c)));
     }
@@ -45,9 +45,10 @@
     const h = Array.from(b, (x) => x.toString(16).padStart(2, '0')).join('');
     return `${h.slice(0, 8)}-${h.slice(8, 12)}-${h.slice(12, 16)}-${h.slice(16, 20)}-${h.slice(20)}`;
   }
+  // Today as the pages write dates (d.m.yyyy).
   function today() {
     const d = new Date();
-    return `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, '0')}-${String(d.getDate()).padStart(2, '0')}`;
+    return `${d.getDate()}.${d.getMonth() + 1}.${d.getFullYear()}`;
   }
   class NetworkError extends Error {}
   class ServerError extends Error {
@@ -250,6 +251,7 @@
   function photoPicker(label, list) {
     const thumbs = el('div', { class: 'fotky' });
     const input = el('input', { type: 'file', accept: 'image/*', capture: 'environment', multiple: true, class: 'foto-vstup' });
+    const count = el('span', { class: 'pozn' });
     input.addEventListener('change', () => {
       for (const f of input.files) {
         if (f.size > 10 * 1024 * 1024) { message(`Fotografie ${f.name} je větší než 10 MB a nebude přiložena.`, true); continue; }
@@ -257,8 +259,9 @@
         thumbs.append(el('img', { src: URL.createObjectURL(f), alt: f.name }));
       }
       input.value = '';
+      count.textContent = list.length ? ` Přiloženo: ${list.length}` : '';
     });
-    return el('div', {}, el('label', {}, label, input), thumbs);
+    return el('div', { class: 'foto' }, el('label', { class: 'foto-tlacitko' }, label, input), count, thumbs);
   }
 
   // ---- equipment inspection ------------------------------------------------
@@ -272,6 +275,7 @@
     const defects = [];
     const defectBox = el('div', {});
     const technicians = el('datalist', { id: 'technici' }, form.technici.map((t) => el('option', { value: t })));
+    form.polozky.sort((a, b) => a.oznaceni.localeCompare(b.oznaceni, 'cs', { numeric: true }));
     const rows = form.polozky.map((p) => {
       const inputs = [];
       if (p.hodnota) inputs.push(el('div', { class: 'hodnota' }, el('span', { text: p.doplneni }), el('input', { type: 'text', name: `c_${p.polozka}`, 'aria-label': p.doplneni || 'Hodnota' })));
@@ -289,7 +293,7 @@
           form.katalog.filter((c) => c.skupina === g).map((c) => el('option', { value: c.pc }, c.zavada)))));
       const text = el('textarea', { name: 'zavada', rows: 2, 'aria-label': 'Závada', maxlength: 255 });
       catalogue.addEventListener('change', () => { const c = form.katalog.find((x) => String(x.pc) === catalogue.value); if (c) text.value = c.zavada; });
-      const remove = el('input', { name: 'odstranit', list: 'odstranit-volby', maxlength: 30, 'aria-label': 'Odstranit do' });
+      const remove = el('input', { type: 'text', name: 'odstranit', list: 'odstranit-volby', maxlength: 30, 'aria-label': 'Odstranit do' });
       const nutne = el('input', { type: 'checkbox', name: 'nutne' });
       const overit = el('input', { type: 'checkbox', name: 'overit' });
       const box = el('div', { class: 'zavada' },
@@ -297,7 +301,7 @@
         el('label', {}, 'Odstranit do', remove),
         el('label', { class: 'zaskrt' }, nutne, 'Používání je povoleno až po odstranění této závady'),
         el('label', { class: 'zaskrt' }, overit, 'Odstranění musí ověřit revizní technik'),
-        photoPicker('Fotografie závady', d.photos),
+        photoPicker('Vyfotit závadu', d.photos),
         el('button', { type: 'button', class: 'druhotne', onclick: () => { const i = defects.indexOf(d); defects.splice(i, 1); box.remove(); } }, 'Odebrat závadu'));
       Object.assign(d, { box, catalogue, text, remove, nutne, overit });
       defects.push(d);
@@ -307,7 +311,7 @@
       el('h1', { text: `${form.nadpis}` }),
       el('p', { class: 'pozn', text: `${card.druh_nazev || ''} ${card.evid_c} · ${card.typ_zar || ''} · ${card.firma || ''}` }),
       el('div', { class: 'sloupce' },
-        el('label', {}, 'Datum', el('input', { type: 'date', name: 'datum', value: today(), max: today(), required: true })),
+        el('label', {}, 'Datum', el('input', { type: 'text', name: 'datum', value: today(), inputmode: 'decimal', placeholder: 'd.m.rrrr', maxlength: 10, required: true })),
         el('label', {}, 'Revizi provedl', el('input', { type: 'text', name: 'provedl', list: 'technici', maxlength: 40 }), technicians)),
       el('h2', { text: 'Průběh' }), rows,
       el('h2', { text: 'Zjištěné závady' }), defectBox,
@@ -320,13 +324,20 @@
       el('p', { class: 'pozn', text: 'Závady, které brání používání nebo jejichž odstranění ověřuje technik, určí závěr samy (body závad doplní server).' }),
       el('label', { class: 'zaskrt' }, el('input', { type: 'checkbox', name: 'bezpprace' }), 'Majitel (uživatel) má zpracovaný systém bezpečné práce'),
       el('label', {}, 'Poznámka', el('textarea', { name: 'poznamka', rows: 3 })),
-      photoPicker('Fotografie k revizi', photos),
+      photoPicker('Vyfotit k revizi', photos),
       el('div', { class: 'tlacitka' },
         el('button', { type: 'submit', id: 'ulozit' }, 'Uložit záznam'),
         el('button', { type: 'button', class: 'druhotne', onclick: () => { location.hash = `#/zz/${poradi}`; } }, 'Zpět na kartu'))));
     $('#revize-form').addEventListener('submit', async (ev) => {
       ev.preventDefault();
       const fd = new FormData(ev.target);
+      const open = form.polozky.find((p) => p.anone && !fd.get(`v_${p.polozka}`));
+      if (open) {
+        const row = ev.target.querySelector(`[data-polozka="${open.polozka}"]`);
+        if (row) row.scrollIntoView({ block: 'center' });
+        message(`Vyberte ano nebo ne u položky ${open.oznaceni} ${open.popis}`, true);
+        return;
+      }
       const answers = form.polozky.map((p) => {
         const a = { polozka: p.polozka };
         const v = fd.get(`v_${p.polozka}`);
@@ -360,7 +371,7 @@
     f.replaceChildren(el('form', { id: 'revize-form', novalidate: true },
       el('h1', { text: `Revize: ${card.druh_nazev} ${card.evid_c}` }),
       el('p', { class: 'pozn', text: `${card.popis || ''} · ${card.firma || ''}` }),
-      el('label', {}, 'Datum', el('input', { type: 'date', name: 'datum', value: today(), max: today(), required: true })),
+      el('label', {}, 'Datum', el('input', { type: 'text', name: 'datum', value: today(), inputmode: 'decimal', placeholder: 'd.m.rrrr', maxlength: 10, required: true })),
       el('label', { text: 'Typ revize' }),
       el('div', { class: 'volba', role: 'radiogroup', 'aria-label': 'Typ revize' },
         el('label', {}, el('input', { type: 'radio', name: 'typ', value: '1', checked: true }), 'Jednoletá'),
@@ -428,7 +439,7 @@
         answer.body1 ? [el('dt', { text: 'Používání povoleno po odstranění závad' }), el('dd', { text: answer.body1 })] : null,
         answer.body2 ? [el('dt', { text: 'Odstranění ověří technik' }), el('dd', { text: answer.body2 })] : null,
         el('dt', { text: 'Platnost do' }), el('dd', { text: answer.platnost || '' })));
-      parts.push(el('div', { class: 'tlacitka' }, el('a', { id: 'protokol-pdf', href: `${API}/revize/${answer.id}/protokol.pdf`, download: `protokol-${answer.id}.pdf`, text: 'Stáhnout protokol (PDF)' })));
+      parts.push(el('div', { class: 'tlacitka' }, el('a', { id: 'protokol-pdf', class: 'tlacitko', href: `${API}/revize/${answer.id}/protokol.pdf`, download: `protokol-${answer.id}.pdf`, text: 'Stáhnout protokol (PDF)' })));
     } else if (answer) {
       parts.push(el('p', { class: 'vysledek', text: `Revize ze dne ${answer.datum} zapsána. Příští revize: ${answer.pristi1 || '–'}.` }));
     }
