@@ -184,7 +184,11 @@
   if ('BarcodeDetector' in window) $('#skenovat').hidden = false; else $('#sken-pozn').hidden = false;
   $('#skenovat').addEventListener('click', async () => {
     try {
-      const detector = new window.BarcodeDetector({ formats: ['qr_code', 'code_128', 'code_39'] });
+      // the labels carry a QR code; older labels a one-dimensional code
+      const supported = await window.BarcodeDetector.getSupportedFormats();
+      const formats = ['qr_code', 'code_128', 'code_39'].filter((f) => supported.includes(f));
+      if (!formats.length) throw new Error('no formats');
+      const detector = new window.BarcodeDetector({ formats });
       stream = await navigator.mediaDevices.getUserMedia({ video: { facingMode: 'environment' } });
       const video = $('#video');
       video.srcObject = stream;
