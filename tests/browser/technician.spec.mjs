@@ -150,7 +150,30 @@ await runTest(async () => {
     await page.click("#pridat-zavadu");
     await page.selectOption(".zavada select[name=katalog]", "8");
     await page.check(".zavada input[name=overit]");
+    // a photograph above 10 MB is drawn again smaller before it is sent
+    const big = await page.evaluate(async () => {
+      const c = document.createElement("canvas");
+      c.width = 4000; c.height = 3000;
+      const g = c.getContext("2d");
+      const img = g.createImageData(4000, 3000);
+      for (let i = 0; i < img.data.length; i += 4) {
+        const n = (Math.random() * 24) | 0;
+        img.data[i] = 90 + n; img.data[i + 1] = 100 + n; img.data[i + 2] = 110 + n; img.data[i + 3] = 255;
+      }
+      g.putImageData(img, 0, 0);
+      return c.toDataURL("image/png").split(",")[1];
+    });
+    const bigPng = Buffer.from(big, "base64");
+    check(bigPng.length > 10 * 1024 * 1024, "zkušební snímek je větší než 10 MB: " + bigPng.length);
+    await page.setInputFiles("form > .foto input.foto-vstup", { name: "velka.png", mimeType: "image/png", buffer: bigPng });
+    await page.waitForSelector("form > .foto .fotky img");
     made.push(await screenshot(page, "technik-tablet-zaznam"));
+    await page.fill('input[name="provedl"]', "Ing. Petr Dvořák");
+    await page.click("#ulozit");
+    await page.waitForSelector("#cislo-protokolu");
+    await page.waitForFunction(() => document.getElementById("fronta-info").dataset.fronta === "0");
+    const stored = svc.sql("select length(ZALOHA), jmeno from prilohy where PC_zavady is null and jmeno = 'velka.jpg'").trim().split("\n").pop().split("\t");
+    check(Number(stored[0]) > 0 && Number(stored[0]) <= 10 * 1024 * 1024, "zmenšená fotografie uložena: " + stored.join(" "));
     // an accessory's inspection
     await page.goto(svc.baseUrl + "/technik#/");
     await openItem(page, "R-001", "R-001");

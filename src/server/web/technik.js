@@ -252,17 +252,35 @@
   }
 
   // ---- photographs chosen for the form -------------------------------------
+  const MAX_PHOTO = 10 * 1024 * 1024;
+  // A photograph above the server's limit, drawn again at most 3000 pixels
+  // wide or high as a JPEG (null when the browser cannot read it).
+  async function smaller(file) {
+    try {
+      const bitmap = await createImageBitmap(file, { imageOrientation: 'from-image' });
+      const scale = Math.min(1, 3000 / Math.max(bitmap.width, bitmap.height));
+      const c = document.createElement('canvas');
+      c.width = Math.round(bitmap.width * scale);
+      c.height = Math.round(bitmap.height * scale);
+      c.getContext('2d').drawImage(bitmap, 0, 0, c.width, c.height);
+      return await new Promise((resolve) => c.toBlob(resolve, 'image/jpeg', 0.85));
+    } catch (e) {
+      return null;
+    }
+  }
   function photoPicker(label, list) {
     const thumbs = el('div', { class: 'fotky' });
     const input = el('input', { type: 'file', accept: 'image/*', capture: 'environment', multiple: true, class: 'foto-vstup' });
     const count = el('span', { class: 'pozn' });
-    input.addEventListener('change', () => {
-      for (const f of input.files) {
-        if (f.size > 10 * 1024 * 1024) { message(`Fotografie ${f.name} je větší než 10 MB a nebude přiložena.`, true); continue; }
-        list.push({ blob: f, nazev: f.name });
-        thumbs.append(el('img', { src: URL.createObjectURL(f), alt: f.name }));
-      }
+    input.addEventListener('change', async () => {
+      const files = Array.from(input.files);
       input.value = '';
+      for (const file of files) {
+        const f = file.size > MAX_PHOTO ? await smaller(file) : file;
+        if (!f || f.size > MAX_PHOTO) { message(`Fotografie ${file.name} je větší než 10 MB a nebude přiložena.`, true); continue; }
+        list.push({ blob: f, nazev: file.name });
+        thumbs.append(el('img', { src: URL.createObjectURL(f), alt: file.name }));
+      }
       count.textContent = list.length ? ` Přiloženo: ${list.length}` : '';
     });
     return el('div', { class: 'foto' }, el('label', { class: 'foto-tlacitko' }, label, input), count, thumbs);
