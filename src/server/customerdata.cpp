@@ -140,8 +140,11 @@ QJsonArray itemsOf(Database &db, PlanRegister r, int firma, const QDate &today, 
         items.insert(key, o);
     });
     QJsonArray out;
-    QCollator coll(QLocale(QLocale::Czech));
-    coll.setNumericMode(true);
+    static thread_local const QCollator coll = [] {
+        QCollator c{QLocale(QLocale::Czech)};
+        c.setNumericMode(true);
+        return c;
+    }();
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
         return coll.compare(items[a].value(QStringLiteral("evid")).toString(), items[b].value(QStringLiteral("evid")).toString()) < 0;
     });

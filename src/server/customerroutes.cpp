@@ -82,6 +82,13 @@ void registerCustomerRoutes(Server &server)
 
     r.get(QStringLiteral("/zakaznik"), Access::Public, [](Context &) { return staticFile(QStringLiteral("customer.html")); });
 
+    // lists of the whole company are kept until the data change
+    RouteOptions kept;
+    kept.cacheable = true;
+    kept.parallel = true;
+    RouteOptions reading;
+    reading.parallel = true;
+
     // the items of one register: ?registr=vp|zz|osoby|ok|oppp
     r.get(QStringLiteral("/api/zakaznik/polozky"), Access::Customer, [&server](Context &ctx) {
         const auto reg = registerOfCode(ctx.queryValue(QStringLiteral("registr")));
@@ -90,12 +97,12 @@ void registerCustomerRoutes(Server &server)
         return Reply::json(QJsonObject{{QStringLiteral("registr"), tz::db::planRegisterCode(*reg)},
                                        {QStringLiteral("nazev"), tz::db::planRegisterName(*reg)},
                                        {QStringLiteral("polozky"), companyItems(ctx.db(), *reg, customerCompany(ctx), server.now().date())}});
-    });
+    }, kept);
 
     // what is overdue or due within 30 days, every register
     r.get(QStringLiteral("/api/zakaznik/terminy"), Access::Customer, [&server](Context &ctx) {
         return Reply::json(QJsonObject{{QStringLiteral("terminy"), companyDueList(ctx.db(), customerCompany(ctx), server.now().date())}});
-    });
+    }, kept);
 
     // one item with its checks and inspections
     r.get(QStringLiteral("/api/zakaznik/polozka/{registr}/{klic}"), Access::Customer, [&server](Context &ctx) {
@@ -107,7 +114,7 @@ void registerCustomerRoutes(Server &server)
         if (!item)
             throw HttpError(404, QStringLiteral("Záznam nebyl nalezen."));
         return Reply::json(*item);
-    });
+    }, reading);
 
     // the evidence card of a lifting accessory
     r.get(QStringLiteral("/api/zakaznik/karta/{poradi}.pdf"), Access::Customer, [&server](Context &ctx) {

@@ -17,12 +17,13 @@ int usage(const QString &why = {})
     QTextStream err(stderr);
     if (!why.isEmpty())
         err << why << "\n";
-    err << "Použití: tavozz-server DIR|URL [--listen ADRESA:PORT] [--secure-cookies]\n"
+    err << "Použití: tavozz-server DIR|URL [--listen ADRESA:PORT] [--secure-cookies] [--behind-proxy]\n"
            "  DIR         datový adresář (nebo složka programu, která jej obsahuje)\n"
            "  URL         databáze na serveru PostgreSQL: postgresql://uživatel@server:port/databáze\n"
            "  --listen    adresa a port, na kterých služba naslouchá (výchozí 127.0.0.1:8080);\n"
            "              z jiných počítačů ji zpřístupněte přes reverzní proxy s TLS\n"
-           "  --secure-cookies  soubory cookie jen přes HTTPS (za reverzní proxy s TLS)\n";
+           "  --secure-cookies  soubory cookie jen přes HTTPS (za reverzní proxy s TLS)\n"
+           "  --behind-proxy    adresu klienta bere z hlavičky X-Real-IP reverzní proxy na tomto počítači\n";
     return 2;
 }
 
@@ -39,6 +40,7 @@ int main(int argc, char **argv)
     QString dataPath;
     QString listen = QStringLiteral("127.0.0.1:8080");
     bool secure = false;
+    bool behindProxy = false;
     for (int i = 0; i < args.size(); ++i) {
         const QString a = args[i];
         if (a == QLatin1String("--listen")) {
@@ -49,6 +51,8 @@ int main(int argc, char **argv)
             listen = a.mid(9);
         } else if (a == QLatin1String("--secure-cookies")) {
             secure = true;
+        } else if (a == QLatin1String("--behind-proxy")) {
+            behindProxy = true;
         } else if (a.startsWith(QLatin1String("-"))) {
             return usage(QStringLiteral("Neznámá volba: %1").arg(a));
         } else if (dataPath.isEmpty()) {
@@ -72,6 +76,7 @@ int main(int argc, char **argv)
     try {
         tz::web::Server server(dataPath);
         server.setSecureCookies(secure);
+        server.setBehindProxy(behindProxy);
         tz::web::registerAllRoutes(server);
         const quint16 bound = server.listen(address, quint16(port));
         if (bound == 0) {

@@ -42,6 +42,18 @@ QByteArray Request::cookie(const QByteArray &name) const
     return {};
 }
 
+QByteArray Reply::deflate() const
+{
+    if (!deflated.isEmpty())
+        return deflated;
+    const bool text = contentType.startsWith("application/json") || contentType.startsWith("text/");
+    if (!text || body.size() <= 1024)
+        return {};
+    // qCompress gives the zlib stream (RFC 1950) after four bytes of length:
+    // exactly the "deflate" coding of HTTP
+    return qCompress(body, 6).mid(4);
+}
+
 Reply Reply::json(const QJsonObject &o, int status)
 {
     return bytes("application/json; charset=utf-8", QJsonDocument(o).toJson(QJsonDocument::Compact), status);

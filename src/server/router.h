@@ -49,6 +49,7 @@ struct Request
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
     QHostAddress remote;
+    bool head = false;   // HEAD: the reply of GET without its body
 
     QByteArray header(const QByteArray &name) const;   // case-insensitive, first one
     QByteArray cookie(const QByteArray &name) const;
@@ -61,6 +62,12 @@ struct Reply
     QByteArray contentType = "text/plain; charset=utf-8";
     QByteArray body;
     QList<QPair<QByteArray, QByteArray>> headers;
+    // The body compressed for "Content-Encoding: deflate", once made (kept replies).
+    QByteArray deflated;
+
+    // The body as sent to a client that takes "deflate": compressed when
+    // that is worth it (text of more than 1 KB), else empty.
+    QByteArray deflate() const;
 
     static Reply json(const QJsonObject &o, int status = 200);
     static Reply json(const QJsonArray &a, int status = 200);
@@ -139,6 +146,15 @@ struct RouteOptions
     bool csrfExempt = false;
     // Writes are logged with the account; a route that logs itself (the login) says so.
     bool logged = true;
+    // A GET whose reply depends only on its path and query, the account's
+    // role and company, the day and the stored data: the reply is kept and
+    // given again until the data change (a write of the service, or a commit
+    // of another program on the database).
+    bool cacheable = false;
+    // A GET that only reads through ctx.db() (no papers, no writes, nothing
+    // shared but the request and the account): run on a worker thread with a
+    // connection of its own, so that slow lists do not hold up other requests.
+    bool parallel = false;
 };
 
 struct Route

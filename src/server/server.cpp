@@ -7,6 +7,8 @@
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QPointer>
+#include <QThread>
+#include <QThreadStorage>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -131,6 +133,39 @@ Method methodOf(QHttpServerRequest::Method m)
     }
 }
 
+void writeReply(QHttpServerResponder &responder, const Request &r, const Reply &reply)
+{
+    QByteArray body = reply.body;
+    bool deflated = false;
+    if (r.header("Accept-Encoding").contains("deflate")) {
+        const QByteArray d = reply.deflate();
+        if (!d.isEmpty()) {
+            body = d;
+            deflated = true;
+        }
+    }
+    responder.writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(reply.status));
+    responder.writeHeader("Content-Type", reply.contentType);
+    responder.writeHeader("Content-Length", QByteArray::number(body.size()));
+    if (deflated)
+        responder.writeHeader("Content-Encoding", "deflate");
+    responder.writeHeader("Vary", "Accept-Encoding");
+    responder.writeHeader("X-Content-Type-Options", "nosniff");
+    responder.writeHeader("X-Frame-Options", "DENY");
+    responder.writeHeader("Referrer-Policy", "no-referrer");
+    responder.writeHeader("Content-Security-Policy",
+                          "default-src 'self'; img-src 'self' blob: data:; media-src 'self' blob:; "
+                          "object-src 'none'; frame-ancestors 'none'; base-uri 'none'; form-action 'self'");
+    bool cacheSet = false;
+    for (const auto &h : reply.headers) {
+        responder.writeHeader(h.first, h.second);
+        cacheSet = cacheSet || h.first.compare("Cache-Control", Qt::CaseInsensitive) == 0;
+    }
+    if (!cacheSet)
+        responder.writeHeader("Cache-Control", "no-store");
+    responder.writeBody(r.head ? QByteArray() : body);
+}
+
 bool isWrite(Method m)
 {
     return m == Method::Post || m == Method::Put || m == Method::Delete;
@@ -142,6 +177,8 @@ Server::Server(const QString &dataPath, QObject *parent)
     : QObject(parent), m_dataPath(dataPath), m_db(QStringLiteral("tavozz-server"))
 {
     initPageResources();
+    m_workers.setMaxThreadCount(qMax(2, QThread::idealThreadCount()));
+    m_workers.setExpiryTimeout(-1);
     tz::app::openDataPath(m_db, dataPath);
     tz::app::applySchemaStep(m_db, QDate::currentDate());
     m_programFolder = tz::app::programFolderOf(dataPath).dir();
@@ -160,28 +197,66 @@ quint16 Server::listen(const QHostAddress &address, quint16 port)
         r.headers = hr.headers();
         r.body = hr.body();
         r.remote = hr.remoteAddress();
-        Reply reply = handle(r);
-        QByteArray head = "HTTP/1.1 ";
-        responder.writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(reply.status));
-        responder.writeHeader("Content-Type", reply.contentType);
-        responder.writeHeader("Content-Length", QByteArray::number(reply.body.size()));
-        responder.writeHeader("X-Content-Type-Options", "nosniff");
-        responder.writeHeader("X-Frame-Options", "DENY");
-        responder.writeHeader("Referrer-Policy", "no-referrer");
-        responder.writeHeader("Content-Security-Policy",
-                              "default-src 'self'; img-src 'self' blob: data:; media-src 'self' blob:; "
-                              "object-src 'none'; frame-ancestors 'none'; base-uri 'none'; form-action 'self'");
-        bool cacheSet = false;
-        for (const auto &h : reply.headers) {
-            responder.writeHeader(h.first, h.second);
-            cacheSet = cacheSet || h.first.compare("Cache-Control", Qt::CaseInsensitive) == 0;
+        r.head = hr.method() == QHttpServerRequest::Method::Head;
+        if (m_behindProxy && r.remote.isLoopback()) {
+            const QHostAddress real(QString::fromLatin1(r.header("X-Real-IP").trimmed()));
+            if (!real.isNull())
+                r.remote = real;
         }
-        if (!cacheSet)
-            responder.writeHeader("Cache-Control", "no-store");
-        if (hr.method() == QHttpServerRequest::Method::Head)
-            responder.writeBody(QByteArray());
-        else
-            responder.writeBody(reply.body);
+        // a read-only route runs on a worker; its reply is written back here
+        QHash<QString, QString> captures;
+        const Route *route = m_router.match(r.method, r.path, captures);
+        if (route && route->options.parallel && r.method == Method::Get) {
+            QMutexLocker lock(&m_mutex);
+            Session *session = sessionOf(r);
+            std::optional<Session> copy = session ? std::optional<Session>(*session) : std::nullopt;
+            lock.unlock();
+            if (std::optional<Reply> refused = refusal(r, *route, copy ? &*copy : nullptr, captures)) {
+                writeReply(responder, r, *refused);
+                return;
+            }
+            const QString stamp = route->options.cacheable ? dataStamp() + QLatin1Char('/') + now().date().toString(Qt::ISODate) : QString();
+            const QString key = cacheKey(r, copy ? &*copy : nullptr);
+            if (route->options.cacheable) {
+                lock.relock();
+                if (stamp != m_cacheStamp || m_cache.size() > 500) {
+                    m_cache.clear();
+                    m_cacheStamp = stamp;
+                }
+                auto it = m_cache.constFind(key);
+                if (it != m_cache.constEnd()) {
+                    const Reply kept = *it;
+                    lock.unlock();
+                    writeReply(responder, r, kept);
+                    return;
+                }
+                lock.unlock();
+            }
+            QPointer<QTcpSocket> socket = responder.socket();
+            auto held = std::make_shared<QHttpServerResponder>(std::move(responder));
+            m_workers.start([this, r, route, captures, copy, stamp, key, held, socket]() mutable {
+                Session session = copy.value_or(Session());
+                Context ctx(r, captures, copy ? &session : nullptr, workerDb(), *this);
+                Reply reply = run(*route, ctx);
+                if (route->options.cacheable && reply.status == 200)
+                    reply.deflated = reply.deflate();
+                QMetaObject::invokeMethod(this, [this, r, route, stamp, key, held, socket, reply]() mutable {
+                    if (route->options.cacheable && reply.status == 200) {
+                        QMutexLocker lock(&m_mutex);
+                        if (stamp == m_cacheStamp)   // the data have not changed meanwhile
+                            m_cache.insert(key, reply);
+                    }
+                    if (!socket) {
+                        // the client has gone and its connection with it: nothing to answer
+                        new std::shared_ptr<QHttpServerResponder>(std::move(held));
+                        return;
+                    }
+                    writeReply(*held, r, reply);
+                }, Qt::QueuedConnection);
+            });
+            return;
+        }
+        writeReply(responder, r, handle(r));
     });
     auto *tcp = new GuardedTcpServer(m_http.get());
     if (!tcp->listen(address, port)) {
@@ -219,16 +294,19 @@ Session &Server::startSession(const tz::db::WebAccount &account)
     s.account = account;
     s.account.passwordHash.clear();
     s.lastSeen = now();
+    QMutexLocker lock(&m_mutex);
     return *m_sessions.insert(s.token, s);
 }
 
 void Server::endSession(const QString &token)
 {
+    QMutexLocker lock(&m_mutex);
     m_sessions.remove(token);
 }
 
 void Server::endSessionsOf(const QString &login)
 {
+    QMutexLocker lock(&m_mutex);
     for (auto it = m_sessions.begin(); it != m_sessions.end();)
         it = it->account.login == login ? m_sessions.erase(it) : std::next(it);
 }
@@ -269,29 +347,20 @@ Reply Server::handle(const Request &request)
     }
 }
 
-Reply Server::dispatch(const Request &request)
+std::optional<Reply> Server::refusal(const Request &request, const Route &route, Session *session,
+                                     const QHash<QString, QString> &captures)
 {
-    QHash<QString, QString> captures;
-    bool pathKnown = false;
-    const Route *route = m_router.match(request.method, request.path, captures, &pathKnown);
-    if (!route) {
-        if (pathKnown)
-            return Reply::error(405, QStringLiteral("Tuto operaci adresa nepodporuje."));
-        return Reply::error(404, QStringLiteral("Stránka nebyla nalezena."));
-    }
-    Session *session = sessionOf(request);
-    if (route->access != Access::Public) {
+    if (route.access != Access::Public) {
         if (!session)
             return Reply::error(401, QStringLiteral("Nejste přihlášeni (nebo přihlášení vypršelo). Přihlaste se znovu."));
         const tz::db::WebRole role = session->account.role;
-        if ((route->access == Access::Technician && role != tz::db::WebRole::Technician)
-            || (route->access == Access::Customer && role != tz::db::WebRole::Customer))
+        if ((route.access == Access::Technician && role != tz::db::WebRole::Technician)
+            || (route.access == Access::Customer && role != tz::db::WebRole::Customer))
             return Reply::error(403, QStringLiteral("K této části nemá váš účet přístup."));
     }
-    if (request.body.size() > route->options.maxBody)
+    if (request.body.size() > route.options.maxBody)
         return Reply::error(413, QStringLiteral("Požadavek je příliš velký."));
-    const bool write = isWrite(request.method);
-    if (write && !route->options.csrfExempt) {
+    if (isWrite(request.method) && !route.options.csrfExempt) {
         QByteArray token = request.header(kCsrfHeader);
         if (token.isEmpty() && request.header("Content-Type").startsWith("application/x-www-form-urlencoded")) {
             Context probe(request, captures, session, m_db, *this);
@@ -302,20 +371,100 @@ Reply Server::dispatch(const Request &request)
             return Reply::error(403, QStringLiteral("Požadavek nenese platný bezpečnostní token; obnovte stránku a zkuste to znovu."));
         }
     }
-    Context ctx(request, captures, session, m_db, *this);
-    Reply reply;
-    try {
-        reply = route->handler(ctx);
-    } catch (const HttpError &e) {
-        reply = Reply::error(e.status(), e.message());
-    } catch (const tz::db::Error &e) {
-        if (m_db.inTransaction())
-            m_db.rollback();
-        reply = Reply::error(500, QStringLiteral("Databáze požadavek neprovedla.\n%1").arg(e.userText()));
+    return std::nullopt;
+}
+
+QString Server::cacheKey(const Request &request, const Session *session) const
+{
+    return (session ? QStringLiteral("%1:%2 ").arg(tz::db::webRoleName(session->account.role)).arg(session->account.firma)
+                    : QStringLiteral("- "))
+        + request.path + QLatin1Char('?') + request.query.toString(QUrl::FullyEncoded);
+}
+
+Reply Server::dispatch(const Request &request)
+{
+    QHash<QString, QString> captures;
+    bool pathKnown = false;
+    const Route *route = m_router.match(request.method, request.path, captures, &pathKnown);
+    if (!route) {
+        if (pathKnown)
+            return Reply::error(405, QStringLiteral("Tuto operaci adresa nepodporuje."));
+        return Reply::error(404, QStringLiteral("Stránka nebyla nalezena."));
     }
-    if (write && route->options.logged)
-        log(session ? session->account.login : QString(), request, QStringLiteral("zapis"), reply.status);
+    // the handlers on this thread see the session itself (logout ends it)
+    Session *session = nullptr;
+    {
+        QMutexLocker lock(&m_mutex);
+        session = sessionOf(request);
+    }
+    if (std::optional<Reply> refused = refusal(request, *route, session, captures))
+        return *refused;
+    Context ctx(request, captures, session, m_db, *this);
+    if (isWrite(request.method)) {
+        const Reply reply = run(*route, ctx);
+        ++m_ownWrites;
+        if (route->options.logged)
+            log(session ? session->account.login : QString(), request, QStringLiteral("zapis"), reply.status);
+        return reply;
+    }
+    if (!route->options.cacheable || request.method != Method::Get)
+        return run(*route, ctx);
+    const QString stamp = dataStamp() + QLatin1Char('/') + now().date().toString(Qt::ISODate);
+    const QString key = cacheKey(request, session);
+    {
+        QMutexLocker lock(&m_mutex);
+        if (stamp != m_cacheStamp || m_cache.size() > 500) {
+            m_cache.clear();
+            m_cacheStamp = stamp;
+        }
+        auto it = m_cache.constFind(key);
+        if (it != m_cache.constEnd())
+            return *it;
+    }
+    Reply reply = run(*route, ctx);
+    if (reply.status == 200) {
+        reply.deflated = reply.deflate();
+        QMutexLocker lock(&m_mutex);
+        if (stamp == m_cacheStamp)
+            m_cache.insert(key, reply);
+    }
     return reply;
+}
+
+tz::db::Database &Server::workerDb()
+{
+    // one connection per worker thread, closed when the thread ends
+    static QThreadStorage<tz::db::Database *> connections;
+    if (!connections.hasLocalData()) {
+        static QAtomicInt counter;
+        auto *db = new tz::db::Database(QStringLiteral("tavozz-server-%1").arg(counter.fetchAndAddRelaxed(1) + 1));
+        tz::app::openDataPath(*db, m_dataPath);
+        connections.setLocalData(db);
+    }
+    return *connections.localData();
+}
+
+Reply Server::run(const Route &route, Context &ctx)
+{
+    try {
+        return route.handler(ctx);
+    } catch (const HttpError &e) {
+        return Reply::error(e.status(), e.message());
+    } catch (const tz::db::Error &e) {
+        if (ctx.db().inTransaction())
+            ctx.db().rollback();
+        return Reply::error(500, QStringLiteral("Databáze požadavek neprovedla.\n%1").arg(e.userText()));
+    }
+}
+
+QString Server::dataStamp()
+{
+    QString external;
+    if (m_db.backend() == tz::db::Database::Backend::SQLite)
+        external = m_db.scalar(QStringLiteral("pragma data_version")).toString();
+    else
+        external = QString::number(QDateTime::currentSecsSinceEpoch() / 5);
+    return QStringLiteral("%1-%2").arg(external).arg(m_ownWrites);
 }
 
 } // namespace tz::web

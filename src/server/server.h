@@ -9,10 +9,13 @@
 #include <QDateTime>
 #include <QHash>
 #include <QHostAddress>
+#include <QMutex>
 #include <QObject>
+#include <QThreadPool>
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <memory>
 
 class QHttpServer;
@@ -71,6 +74,10 @@ public:
 
     // Cookies get the "Secure" attribute (behind a TLS reverse proxy).
     void setSecureCookies(bool on) { m_secureCookies = on; }
+    // Behind a reverse proxy on this machine: the client's address is taken
+    // from the proxy's header X-Real-IP (only for connections from loopback),
+    // so that the limit of login attempts and the log see the real client.
+    void setBehindProxy(bool on) { m_behindProxy = on; }
     // Idle time after which a session ends.
     void setSessionMinutes(int minutes) { m_sessionMinutes = minutes; }
     LoginLimiter &loginLimiter() { return m_limiter; }
@@ -92,8 +99,19 @@ public:
     // written is reported on stderr).
     void log(const QString &login, const Request &request, const QString &action, int status);
 
+    // Something that changes whenever stored data may have changed: the
+    // service's own writes and, on SQLite, every commit of another
+    // connection; a server database is taken as changed every few seconds.
+    QString dataStamp();
+
 private:
+    // The checks before a route runs; a refusal, or nothing when it may run.
+    std::optional<Reply> refusal(const Request &request, const Route &route, Session *session, const QHash<QString, QString> &captures);
     Reply dispatch(const Request &request);
+    Reply run(const Route &route, Context &ctx);
+    QString cacheKey(const Request &request, const Session *session) const;
+    // The connection of the current worker thread (opened when first needed).
+    tz::db::Database &workerDb();
 
     QString m_dataPath;
     QString m_programFolder;
@@ -102,8 +120,14 @@ private:
     LoginLimiter m_limiter;
     QHash<QString, Session> m_sessions;
     bool m_secureCookies = false;
+    bool m_behindProxy = false;
     int m_sessionMinutes = 8 * 60;
     std::unique_ptr<QHttpServer> m_http;
+    quint64 m_ownWrites = 0;
+    QMutex m_mutex;   // sessions and kept replies, shared with the workers
+    QThreadPool m_workers;
+    QString m_cacheStamp;
+    QHash<QString, Reply> m_cache;
 };
 
 } // namespace tz::web

@@ -61,6 +61,7 @@ await runTest(async () => {
         await page.click("text=R-001");
         await page.waitForSelector("#detail:not(.skryte)");
         check((await page.textContent("#detail-revize")).includes("Ing. Petr Dvořák"), "revize R-001 na stránce položky");
+        console.log(await screenshot(page, "zakaznik-polozka-telefon"));
         const [card] = await Promise.all([page.waitForEvent("download"), page.click("text=Evidenční karta (PDF)")]);
         const cardText = pdfText(await card.path());
         check(cardText.includes("EVIDENČNÍ KARTA") && cardText.includes("R-001") && cardText.includes("Strojírny Šumperk"),

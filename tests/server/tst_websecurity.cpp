@@ -273,6 +273,42 @@ private Q_SLOTS:
         QCOMPARE(fingerprint(), before);
     }
 
+    // The same values in every path parameter of every route of every part
+    // (the others set to 1), with a session of the route's role and, for
+    // writes, its valid CSRF token: refused as a wrong value or an unknown
+    // row, nothing stored.
+    void hostileValuesInEveryPathParameter()
+    {
+        static const QRegularExpression placeholder(QStringLiteral("\\{([^}]+)\\}"));
+        const QList<QByteArray> values = {"1'%20OR%20'1'='1", "1%3B%20drop%20table%20basic", "..%2F..%2F..%2Fetc%2Fpasswd",
+                                          "%2e%2e%2fdatazz.sqlite", "%00", "-1", "99999999999", "0x10"};
+        const QByteArray before = fingerprint();
+        int checked = 0;
+        for (const tz::web::Route &r : m_routes) {
+            QStringList names;
+            for (auto it = placeholder.globalMatch(r.pattern); it.hasNext();)
+                names << it.next().captured(1);
+            for (const QString &name : names) {
+                for (const QByteArray &v : values) {
+                    QString path = r.pattern;
+                    path.replace(QLatin1Char('{') + name + QLatin1Char('}'), QString::fromLatin1(v));
+                    const QByteArray target = concrete(path);
+                    const auto &session = sessionFor(r.access);
+                    const HttpReply rep = m_web->request(methodText(r.method), target, as(session), "{}");
+                    QVERIFY2(rep.status == 400 || rep.status == 404,
+                             qPrintable(QStringLiteral("%1 %2: %3 %4").arg(methodText(r.method), QString::fromLatin1(target)).arg(rep.status)
+                                            .arg(QString::fromUtf8(rep.body.left(200)))));
+                    QVERIFY(!rep.body.contains("root:") && !rep.body.contains("$argon2id$") && !rep.body.startsWith("SQLite format"));
+                    ++checked;
+                }
+            }
+        }
+        QVERIFY(checked >= 40);
+        QCOMPARE(fingerprint(), before);
+        QCOMPARE(m_web->request("GET", "/api/relace", as(m_zak1)).status, 200);
+        QCOMPARE(m_web->request("GET", "/api/relace", as(m_tech)).status, 200);
+    }
+
     // Hostile values in the login itself: refused as a wrong login, the
     // tables stay.
     void hostileLogins_data()
@@ -358,6 +394,11 @@ private Q_SLOTS:
         }
         m_web->login(QStringLiteral("zak1"), "Heslo-pro-test-1", a3, &status);
         QCOMPARE(status, 429);
+        // a client cannot name another address of its own (no proxy is trusted)
+        const QByteArray zak1 = R"({"login":"zak1","heslo":"Heslo-pro-test-1"})";
+        QCOMPARE(m_web->request("POST", "/api/prihlaseni", {{"Content-Type", "application/json"}, {"X-Real-IP", "10.1.2.3"},
+                                                            {"X-Forwarded-For", "10.1.2.3"}}, zak1, a3).status,
+                 429);
         m_web->login(QStringLiteral("zak1"), "Heslo-pro-test-1", a2, &status);
         QCOMPARE(status, 200);
         const QString log = sql(QStringLiteral("select LOGIN, ADRESA, STAV from web_log where AKCE='prihlaseni' order by ID"));

@@ -37,9 +37,13 @@ struct HttpReply
 class WebService
 {
 public:
-    // A new data directory (demonstration data) in `dir`.
-    explicit WebService(const QString &dir) : m_dir(dir)
+    enum Kind { NewDirectory, Existing };
+    // A new data directory (demonstration data) in `dir`; with Existing, a
+    // data path (directory or database URL) that holds the data already.
+    explicit WebService(const QString &dir, Kind kind = NewDirectory) : m_dir(dir)
     {
+        if (kind == Existing)
+            return;
         const Run r = runProcess(QStringLiteral(TAVOZZ_CLI), {QStringLiteral("init"), m_dir, QStringLiteral("--demo")});
         if (r.code != 0)
             qFatal("init: %s", qPrintable(r.out + r.err));

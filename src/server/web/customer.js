@@ -6,7 +6,7 @@
   const { prvek, datum } = TZ;
 
   function stav(o) {
-    if (!o.stav) return prvek("span", o.vyrazeno ? "vyřazeno" : "");
+    if (!o.stav) return prvek("span", o.vyrazeno ? "vyřazeno" : (o.datum || o.nejblizsi) ? "v termínu" : "");
     return prvek("span", o.stav, "stav " + o.trida);
   }
 
