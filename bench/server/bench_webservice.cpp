@@ -3,8 +3,10 @@
 // spread over two years), tavozz-server started on a free port, and 50
 // clients at once, each on its own keep-alive connection, asking for the
 // customer's item page and the customer's due list. Prints per page the
-// requests per second and the 50th and 99th percentile of the latency. The
-// goal on two cores: 200 requests/s at a 99th percentile under 50 ms.
+// requests per second and the 50th and 99th percentile of the latency, once
+// with every client asking as fast as it can and once with the clients
+// together asking 200 times per second. The goal on two cores: 200
+// requests/s at a 99th percentile under 50 ms.
 //
 //   bench_webservice [REQUESTS] [SECONDS] [CLIENTS] [ITEMS]
 //
@@ -105,8 +107,10 @@ struct Page
 class Load : public QObject
 {
 public:
-    Load(quint16 port, const QByteArray &cookie, const Page &page, int clients, int requests, int seconds)
-        : m_port(port), m_cookie(cookie), m_page(page), m_requests(requests), m_seconds(seconds)
+    // rate > 0: the clients together send that many requests per second (each
+    // at its own pace), else each sends its next request at once
+    Load(quint16 port, const QByteArray &cookie, const Page &page, int clients, int requests, int seconds, double rate = 0)
+        : m_port(port), m_cookie(cookie), m_page(page), m_requests(requests), m_seconds(seconds), m_rate(rate), m_clientCount(clients)
     {
         for (int i = 0; i < clients; ++i)
             m_clients.push_back(std::make_unique<Client>());
@@ -148,9 +152,29 @@ private:
         QTcpSocket socket;
         QByteArray buffer;
         QElapsedTimer sent;
+        double due = -1;   // ms since the start when the next request is due (paced)
     };
 
     void send(Client *c)
+    {
+        if (m_stop || m_sent >= m_requests)
+            return;
+        if (m_rate > 0) {
+            const double interval = 1000.0 * m_clientCount / m_rate;
+            if (c->due < 0)
+                c->due = QRandomGenerator::global()->bounded(interval);   // spread the clients
+            else
+                c->due += interval;
+            const qint64 wait = qint64(c->due) - m_clock.elapsed();
+            if (wait > 0) {
+                QTimer::singleShot(wait, this, [this, c] { sendNow(c); });
+                return;
+            }
+        }
+        sendNow(c);
+    }
+
+    void sendNow(Client *c)
     {
         if (m_stop || m_sent >= m_requests)
             return;
@@ -195,6 +219,8 @@ private:
     QByteArray m_cookie;
     Page m_page;
     int m_requests, m_seconds;
+    double m_rate;
+    int m_clientCount;
     std::vector<std::unique_ptr<Client>> m_clients;
     QList<double> m_latencies;
     QEventLoop m_loop;
@@ -273,8 +299,14 @@ int main(int argc, char **argv)
         Load alone(port, cookie, Page{p.name + QStringLiteral(" (1 klient)"), p.target}, 1, 20, seconds);
         alone.run();
     }
+    // as fast as the clients can ask
     for (const Page &p : pages) {
         Load load(port, cookie, p, clients, requests, seconds);
+        load.run();
+    }
+    // at the goal's rate: the latency when 200 requests come per second
+    for (const Page &p : pages) {
+        Load load(port, cookie, Page{p.name + QStringLiteral(" (200/s)"), p.target}, clients, std::min(requests, 200 * seconds), seconds, 200);
         load.run();
     }
     server.terminate();

@@ -166,6 +166,11 @@ void writeReply(QHttpServerResponder &responder, const Request &r, const Reply &
     responder.writeBody(r.head ? QByteArray() : body);
 }
 
+QString accountStampOf(const tz::db::WebAccount &a)
+{
+    return a.passwordHash + QLatin1Char('|') + tz::db::webRoleName(a.role) + QLatin1Char('|') + QString::number(a.firma);
+}
+
 bool isWrite(Method m)
 {
     return m == Method::Post || m == Method::Put || m == Method::Delete;
@@ -282,6 +287,18 @@ Session *Server::sessionOf(const Request &request)
         m_sessions.erase(it);
         return nullptr;
     }
+    // a password changed, an account removed or rebound (tavozz-cli user)
+    // ends its sessions at their next request; the account is read again
+    // only when the data may have changed
+    const QString stamp = dataStamp();
+    if (stamp != it->checkedAt) {
+        const auto now = tz::db::findWebAccount(m_db, it->account.login);
+        if (!now || accountStampOf(*now) != it->accountStamp) {
+            m_sessions.erase(it);
+            return nullptr;
+        }
+        it->checkedAt = stamp;
+    }
     it->lastSeen = t;
     return &*it;
 }
@@ -292,6 +309,7 @@ Session &Server::startSession(const tz::db::WebAccount &account)
     s.token = tz::randomToken();
     s.csrf = tz::randomToken();
     s.account = account;
+    s.accountStamp = accountStampOf(account);
     s.account.passwordHash.clear();
     s.lastSeen = now();
     QMutexLocker lock(&m_mutex);

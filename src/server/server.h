@@ -29,6 +29,8 @@ struct Session
     QString csrf;
     tz::db::WebAccount account;
     QDateTime lastSeen;
+    QString accountStamp;   // password hash, role and company at login: a change ends the session
+    QString checkedAt;      // the data stamp when the account was last compared
 };
 
 // Failed logins per account and per address: after `maxFailures` failures

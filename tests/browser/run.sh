@@ -21,7 +21,9 @@ if [ ! -f "$here/node_modules/playwright-core/package.json" ]; then
   exec 9>"$here/.npm-ci.lock"
   flock 9
   if [ ! -f "$here/node_modules/playwright-core/package.json" ]; then
-    (cd "$here" && npm ci --no-audit --no-fund --ignore-scripts >&2)
+    if ! (cd "$here" && npm ci --no-audit --no-fund --ignore-scripts >&2); then
+      echo "Prohlížečové testy přeskočeny: playwright-core se nepodařilo nainstalovat (npm ci)."; exit 77
+    fi
   fi
   flock -u 9
 fi

@@ -94,8 +94,11 @@ private Q_SLOTS:
         int status = 0;
         auto session = m_web->login(QStringLiteral("jan"), "Prvni-heslo-1", QHostAddress::LocalHost, &status);
         QCOMPARE(status, 200);
-        // a new password: the old one stops working, the new one logs in
+        QCOMPARE(m_web->request("GET", "/api/relace", {{"Cookie", session.first}}).status, 200);
+        // a new password: the old one stops working, the new one logs in,
+        // and the session of the old password has ended
         QCOMPARE(user({QStringLiteral("passwd"), m_web->dir(), QStringLiteral("jan")}, "Druhe-heslo-2\n").code, 0);
+        QCOMPARE(m_web->request("GET", "/api/relace", {{"Cookie", session.first}}).status, 401);
         m_web->login(QStringLiteral("jan"), "Prvni-heslo-1", QHostAddress(QStringLiteral("127.0.0.5")), &status);
         QCOMPARE(status, 401);
         session = m_web->login(QStringLiteral("jan"), "Druhe-heslo-2", QHostAddress::LocalHost, &status);
@@ -115,8 +118,10 @@ private Q_SLOTS:
         QVERIFY(newLink != link && renew.out.contains(newLink));
         QCOMPARE(m_web->request("GET", newLink.toLatin1()).status, 200);
 
-        // removed: the next login is refused
+        // removed: its session ends and the next login is refused
+        QCOMPARE(m_web->request("GET", "/api/relace", {{"Cookie", session.first}}).status, 200);
         QCOMPARE(user({QStringLiteral("remove"), m_web->dir(), QStringLiteral("jan")}).code, 0);
+        QCOMPARE(m_web->request("GET", "/api/zakaznik/terminy", {{"Cookie", session.first}}).status, 401);
         m_web->login(QStringLiteral("jan"), "Druhe-heslo-2", QHostAddress(QStringLiteral("127.0.0.6")), &status);
         QCOMPARE(status, 401);
         QCOMPARE(m_web->request("GET", newLink.toLatin1()).status, 404);
