@@ -15,7 +15,7 @@ include(GNUInstallDirs)
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 
 set(TAVOZZ_DATA_DESTINATION ${CMAKE_INSTALL_DATADIR}/tavozz)
-foreach(program tavozz tavozz-cli tavozz-designer)
+foreach(program tavozz tavozz-cli tavozz-designer tavozz-server)
   if(TARGET ${program})
     install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   endif()

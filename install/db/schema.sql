@@ -65,7 +65,7 @@ create table extend_b (
 
 create table prilohy (
   ID INTEGER not null primary key, DATUM DATE, x INTEGER, y INTEGER, r INTEGER,
-  Popis STRING(255), CESTA STRING(1024), jmeno STRING(255), ZALOHA BLOB
+  Popis STRING(255), CESTA STRING(1024), jmeno STRING(255), ZALOHA BLOB, PC_zavady INTEGER
 );
 
 create table RTech (
@@ -238,6 +238,13 @@ create table js_casti (
   PORADI SMALLINT not null, POR_JS SMALLINT not null, OZNACENI STRING(40), POPIS STRING(30),
   MNOZSTVI INTEGER, PRUMER FLOAT, DELKA FLOAT, Poznamka MEMO,
   primary key (PORADI, POR_JS)
+);
+
+-- keys of inspections sent from devices that may lose their connection:
+-- each key is recorded once
+create table web_podani (
+  Klic STRING(36) not null primary key, Registr STRING(2), Poradi INTEGER, Druh STRING(1),
+  Datum DATE, Zaznam INTEGER, Prijato DATE
 );
 
 create index basic_druh on basic (DRUH);

@@ -3,6 +3,9 @@
 #include "accessoryrules.h"
 #include "dates.h"
 #include "inspectionresult.h"
+#include "submissions.h"
+
+#include <tuple>
 
 using tz::db::Dataset;
 using tz::db::Error;
@@ -148,7 +151,15 @@ MassOutcome MassInspection::record(const QVector<MassRow> &rows, const QDate &da
             continue;
         QString reason;
         try {
-            reason = recordOne(row, date, firma, provedl);
+            AccessoryInspection in;
+            in.poradi = row.poradi;
+            in.druh = row.druh;
+            in.datum = date;
+            in.type = row.type.trimmed() == QLatin1String("1") ? QStringLiteral("1") : QStringLiteral("3");
+            in.result = row.result;
+            in.firma = firma;
+            in.provedl = provedl;
+            reason = recordAccessoryInspection(*m_dm.db(), in, m_dm.today()).problem;
         } catch (const Error &e) {
             reason = e.isKeyViolation()
                 ? QStringLiteral("revize ze dne %1 je u prostředku již zapsána").arg(formatDate(date))
@@ -162,39 +173,63 @@ MassOutcome MassInspection::record(const QVector<MassRow> &rows, const QDate &da
     return out;
 }
 
-QString MassInspection::recordOne(const MassRow &row, const QDate &date, const QString &firma, const QString &provedl)
+AccessoryInspectionOutcome recordAccessoryInspection(tz::db::Database &db, const AccessoryInspection &in, const QDate &today)
 {
-    tz::db::Database &db = *m_dm.db();
-    const int resultWidth = width(QStringLiteral("VYSLEDEK"));
-    if (row.result.trimmed().size() > resultWidth)
-        return QStringLiteral("výsledek smí mít nejvýše %1 znaků").arg(resultWidth);
-    const bool thorough = row.type.trimmed() != QLatin1String("1");
-    if (thorough) {
-        const AccessoryKind *kind = kindByLetter(row.druh);
-        if (kind && kind->period3Choices.isEmpty())
-            return QStringLiteral("druh %1 nemá důkladnou prohlídku").arg(kind->name.toLower());
+    auto refuse = [](const QString &why) { return AccessoryInspectionOutcome{why, false}; };
+    auto widthOf = [&db](const QString &column) {
+        const tz::db::TableInfo *t = db.table(QStringLiteral("revize"));
+        const tz::db::ColumnInfo *c = t ? t->column(column) : nullptr;
+        return c && c->size > 0 ? c->size : 30;
+    };
+    if (!in.datum.isValid() || in.datum.year() < 1 || in.datum.year() > kLastYear)
+        return refuse(QStringLiteral("datum revize není platné"));
+    for (const auto &[column, value, label] :
+         {std::tuple{QStringLiteral("VYSLEDEK"), in.result, QStringLiteral("výsledek")},
+          std::tuple{QStringLiteral("PROVEDL"), in.provedl, QStringLiteral("jméno toho, kdo revizi provedl,")},
+          std::tuple{QStringLiteral("Firma"), in.firma, QStringLiteral("firma, která revizi provedla,")}}) {
+        const int w = widthOf(column);
+        if (value.trimmed().size() > w)
+            return refuse(QStringLiteral("%1 smí mít nejvýše %2 znaků").arg(label).arg(w));
     }
-    const Params key{{"poradi", row.poradi}, {"druh", row.druh}};
+    const QString type = in.type.trimmed();
+    if (type != QLatin1String("1") && type != QLatin1String("3"))
+        return refuse(QStringLiteral("typ revize musí být 1 (pravidelná) nebo 3 (důkladná)"));
+    const bool thorough = type == QLatin1String("3");
+    if (thorough) {
+        const AccessoryKind *kind = kindByLetter(in.druh);
+        if (kind && kind->period3Choices.isEmpty())
+            return refuse(QStringLiteral("druh %1 nemá důkladnou prohlídku").arg(kind->name.toLower()));
+    }
+    if (!in.key.isEmpty() && !tz::db::isSubmissionKey(in.key.trimmed()))
+        return refuse(QStringLiteral("klíč záznamu není platný identifikátor (UUID)"));
+    const Params key{{"poradi", in.poradi}, {"druh", in.druh}};
 
     tz::db::Transaction tx(db, true);
+    if (!in.key.isEmpty())
+        if (const auto earlier = tz::db::findSubmission(db, in.key)) {
+            if (earlier->registr != QLatin1String("vp") || earlier->poradi != in.poradi || earlier->druh != in.druh)
+                return refuse(QStringLiteral("klíč záznamu patří jinému záznamu"));
+            tx.commit();
+            return AccessoryInspectionOutcome{QString(), true};
+        }
     if (db.backend() == tz::db::Database::Backend::PostgreSQL)
         db.exec(QStringLiteral("select PORADI from basic where PORADI = :poradi and DRUH = :druh for update"), key);
-    Dataset item(&db, QStringLiteral("massInspectionItem"));
+    Dataset item(&db, QStringLiteral("accessoryInspectionItem"));
     item.setSql(QStringLiteral("select PERIODA1, PERIODA3 from basic where PORADI = :poradi and DRUH = :druh"));
-    item.setParam(QStringLiteral("poradi"), row.poradi);
-    item.setParam(QStringLiteral("druh"), row.druh);
+    item.setParam(QStringLiteral("poradi"), in.poradi);
+    item.setParam(QStringLiteral("druh"), in.druh);
     item.open();
     if (item.isEmpty())
-        return QStringLiteral("prostředek již v evidenci není");
+        return refuse(QStringLiteral("prostředek již v evidenci není"));
     const QMap<QString, QVariant> periods{{QStringLiteral("PERIODA1"), item.field(QStringLiteral("PERIODA1"))->value()},
                                           {QStringLiteral("PERIODA3"), item.field(QStringLiteral("PERIODA3"))->value()}};
     item.close();
-    const Params sameDay{{"poradi", row.poradi}, {"druh", row.druh}, {"datum", date}};
+    const Params sameDay{{"poradi", in.poradi}, {"druh", in.druh}, {"datum", in.datum}};
     if (db.scalar(QStringLiteral("select count(*) from revize where PORADI = :poradi and DRUH = :druh and DATUM = :datum"),
                   sameDay)
             .toInt()
         > 0)
-        return QStringLiteral("revize ze dne %1 je u prostředku již zapsána").arg(formatDate(date));
+        return refuse(QStringLiteral("revize ze dne %1 je u prostředku již zapsána").arg(formatDate(in.datum)));
 
     // the schedules this inspection moves: a thorough one includes the regular one
     QVector<Schedule> moved{Schedule::regular()};
@@ -206,32 +241,37 @@ QString MassInspection::recordOne(const MassRow &row, const QDate &date, const Q
         const QVariant period = periods.value(s.period);
         const QString problem = periodProblem(period);
         if (!problem.isEmpty())
-            return QStringLiteral("%1 (%2)")
-                .arg(problem, s.type == QLatin1String("1") ? QStringLiteral("jednoletá revize") : QStringLiteral("tříletá revize"));
+            return refuse(QStringLiteral("%1 (%2)")
+                              .arg(problem, s.type == QLatin1String("1") ? QStringLiteral("jednoletá revize")
+                                                                         : QStringLiteral("tříletá revize")));
         sets << QStringLiteral("%1 = :%1").arg(s.last);
-        values.set(s.last, date);
+        values.set(s.last, in.datum);
         // an empty period keeps the next date as it is
-        if (const auto next = nextDueDate(date, QDate(), period, date)) {
+        if (const auto next = nextDueDate(in.datum, QDate(), period, in.datum)) {
             if (!next->isValid() || next->year() > kLastYear)
-                return QStringLiteral("příští termín by padl až za rok %1").arg(kLastYear);
+                return refuse(QStringLiteral("příští termín by padl až za rok %1").arg(kLastYear));
             sets << QStringLiteral("%1 = :%1").arg(s.next);
             values.set(s.next, *next);
         }
     }
     sets << QStringLiteral("Datum_akt = :akt");
-    values.set(QStringLiteral("akt"), m_dm.today());
+    values.set(QStringLiteral("akt"), today);
 
-    db.exec(QStringLiteral("insert into revize (PORADI, DRUH, DATUM, TYPREVIZE, VYSLEDEK, PROVEDL, Firma) "
-                           "values (:poradi, :druh, :datum, :typ, :vysledek, :provedl, :firma)"),
-            Params{{"poradi", row.poradi},
-                   {"druh", row.druh},
-                   {"datum", date},
+    db.exec(QStringLiteral("insert into revize (PORADI, DRUH, DATUM, TYPREVIZE, VYSLEDEK, PROVEDL, Firma, poznamka1) "
+                           "values (:poradi, :druh, :datum, :typ, :vysledek, :provedl, :firma, :pozn)"),
+            Params{{"poradi", in.poradi},
+                   {"druh", in.druh},
+                   {"datum", in.datum},
                    {"typ", thorough ? QStringLiteral("3") : QStringLiteral("1")},
-                   {"vysledek", textOrNull(row.result)},
-                   {"provedl", textOrNull(provedl)},
-                   {"firma", textOrNull(firma)}});
+                   {"vysledek", textOrNull(in.result)},
+                   {"provedl", textOrNull(in.provedl)},
+                   {"firma", textOrNull(in.firma)},
+                   {"pozn", textOrNull(in.poznamka)}});
+    // field names come from the fixed schedules above
     db.exec(QStringLiteral("update basic set %1 where PORADI = :poradi and DRUH = :druh").arg(sets.join(QStringLiteral(", "))),
             values);
+    if (!in.key.isEmpty())
+        tz::db::storeSubmission(db, in.key, tz::db::Submission{QStringLiteral("vp"), in.poradi, in.druh, in.datum, 0}, today);
     tx.commit();
     return {};
 }

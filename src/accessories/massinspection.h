@@ -63,6 +63,39 @@ QVector<MassRow> rowsOfDueList(tz::db::Dataset &plan);
 // "pořadové č. 6" when it has no evidence number.
 QString describe(const MassRow &row);
 
+// One inspection of one accessory, as the mass entry records each of its
+// rows and as a device in the field sends it.
+struct AccessoryInspection
+{
+    int poradi = 0;
+    QString druh;            // kind letter
+    QDate datum;
+    QString type = QStringLiteral("1"); // "1" regular, "3" thorough (which includes the regular one)
+    QString result;          // VYSLEDEK as given (either vocabulary)
+    QString poznamka;        // notes and defects found (poznamka1)
+    QString firma, provedl;  // who inspected
+    QString key;             // the sender's key (a UUID), empty when none
+};
+
+struct AccessoryInspectionOutcome
+{
+    QString problem;         // why nothing was stored (Czech, small letter first); empty when stored
+    bool earlier = false;    // the key had recorded this inspection before: nothing new stored
+    bool stored() const { return problem.isEmpty(); }
+};
+
+// Records one accessory inspection in a write transaction of its own: the
+// inspection row (date, type, result, note, who) and the moved last and next
+// dates (a thorough check moves both schedules; an empty period keeps its next
+// date), stamped `today`. An accessory that no longer exists, one with an
+// inspection of that day already, a thorough check of a kind that has none, a
+// period below one month, a next date beyond the year 9999 or a text too long
+// for its column stores nothing and gives its reason. With a key, the key is
+// stored in the same transaction; a key that recorded an inspection already
+// stores nothing more and reports `earlier`. Database errors raise
+// tz::db::Error.
+AccessoryInspectionOutcome recordAccessoryInspection(tz::db::Database &db, const AccessoryInspection &in, const QDate &today);
+
 class MassInspection
 {
 public:
@@ -87,7 +120,6 @@ public:
 
 private:
     int width(const QString &column) const;
-    QString recordOne(const MassRow &row, const QDate &date, const QString &firma, const QString &provedl);
 
     tz::db::TDM &m_dm;
 };

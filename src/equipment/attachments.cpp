@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <atomic>
 
 namespace tz::eq {
@@ -111,6 +112,13 @@ void checkOwner(Database &db, AttachmentOwner &owner)
                             .arg(owner.inspection)
                             .arg(owner.poradi));
         owner.poradi = stored.poradi;
+        if (owner.defect > 0
+            && db.scalar(QStringLiteral("select count(*) from zz_zavady z join zz_revize r on r.Zavady = z.ID "
+                                        "where r.iD=:id and z.PC=:pc"),
+                         Params{{"id", owner.inspection}, {"pc", owner.defect}})
+                       .toInt()
+                   == 0)
+            throw Error(QStringLiteral("Revize číslo %1 nemá závadu číslo %2.").arg(owner.inspection).arg(owner.defect));
         break;
     }
     case AttachmentOwner::Kind::Accessory:
@@ -119,6 +127,61 @@ void checkOwner(Database &db, AttachmentOwner &owner)
                             .arg(owner.poradi));
         break;
     }
+}
+
+// Stores an attachment row with its copy; the owner is checked in the write
+// transaction that takes the ID.
+int storeAttachment(Database &db, const AttachmentOwner &ownerIn, const QString &jmeno, const QString &cesta,
+                    const QByteArray &bytes, const QString &popis, const QDate &today)
+{
+    checkWidth(db, QStringLiteral("CESTA"), cesta, QStringLiteral("Cesta k souboru"));
+    checkWidth(db, QStringLiteral("jmeno"), jmeno, QStringLiteral("Název souboru"));
+    checkWidth(db, QStringLiteral("Popis"), popis, QStringLiteral("Popis přílohy"));
+
+    AttachmentOwner owner = ownerIn;
+    AllocationLock lock(db, {QStringLiteral("prilohy")});
+    checkOwner(db, owner);
+    const QVariant max = db.scalar(QStringLiteral("Select max(id) from prilohy"));
+    const int id = max.isNull() || !max.isValid() ? 1 : max.toInt() + 1;
+    Params p{{"id", id},
+             {"datum", today},
+             {"popis", popis.isEmpty() ? QVariant() : QVariant(popis)},
+             {"cesta", cesta.isEmpty() ? QVariant() : QVariant(cesta)},
+             {"jmeno", jmeno},
+             {"zaloha", bytes}};
+    switch (owner.kind) {
+    case AttachmentOwner::Kind::Item:
+        p.set("x", owner.poradi);
+        p.set("y", QVariant());
+        p.set("r", QVariant());
+        break;
+    case AttachmentOwner::Kind::Inspection:
+        p.set("x", owner.poradi);
+        p.set("y", QVariant());
+        p.set("r", owner.inspection);
+        break;
+    case AttachmentOwner::Kind::Accessory:
+        p.set("x", QVariant());
+        p.set("y", owner.poradi);
+        p.set("r", QVariant());
+        break;
+    }
+    if (owner.kind == AttachmentOwner::Kind::Inspection && owner.defect > 0) {
+        p.set("pcz", owner.defect);
+        db.exec(QStringLiteral("insert into prilohy (ID, DATUM, x, y, r, Popis, CESTA, jmeno, ZALOHA, PC_zavady) "
+                               "values (:id, :datum, :x, :y, :r, :popis, :cesta, :jmeno, :zaloha, :pcz)"),
+                p);
+    } else {
+        db.exec(QStringLiteral("insert into prilohy (ID, DATUM, x, y, r, Popis, CESTA, jmeno, ZALOHA) "
+                               "values (:id, :datum, :x, :y, :r, :popis, :cesta, :jmeno, :zaloha)"),
+                p);
+    }
+    // an inspection with attachments is marked (the mark is never taken back)
+    if (owner.kind == AttachmentOwner::Kind::Inspection)
+        db.exec(QStringLiteral("update zz_revize set Priloha=1 where iD=:r and (Priloha is null or Priloha<>1)"),
+                Params{{"r", owner.inspection}});
+    lock.commit();
+    return id;
 }
 
 void writeFile(const QString &target, const QByteArray &bytes)
@@ -228,47 +291,63 @@ int addAttachment(Database &db, const AttachmentOwner &ownerIn, const QString &p
         bytes = QByteArray(""); // an empty file is an empty copy, not a missing one
 
     const QString cesta = QDir::toNativeSeparators(fi.absoluteFilePath());
-    checkWidth(db, QStringLiteral("CESTA"), cesta, QStringLiteral("Cesta k souboru"));
-    checkWidth(db, QStringLiteral("jmeno"), jmeno, QStringLiteral("Název souboru"));
-    checkWidth(db, QStringLiteral("Popis"), popis, QStringLiteral("Popis přílohy"));
+    return storeAttachment(db, ownerIn, jmeno, cesta, bytes, popis, today);
+}
 
-    AttachmentOwner owner = ownerIn;
-    AllocationLock lock(db, {QStringLiteral("prilohy")});
-    checkOwner(db, owner);
-    const QVariant max = db.scalar(QStringLiteral("Select max(id) from prilohy"));
-    const int id = max.isNull() || !max.isValid() ? 1 : max.toInt() + 1;
-    Params p{{"id", id},
-             {"datum", today},
-             {"popis", popis.isEmpty() ? QVariant() : QVariant(popis)},
-             {"cesta", cesta},
-             {"jmeno", jmeno},
-             {"zaloha", bytes}};
-    switch (owner.kind) {
-    case AttachmentOwner::Kind::Item:
-        p.set("x", owner.poradi);
-        p.set("y", QVariant());
-        p.set("r", QVariant());
-        break;
-    case AttachmentOwner::Kind::Inspection:
-        p.set("x", owner.poradi);
-        p.set("y", QVariant());
-        p.set("r", owner.inspection);
-        break;
-    case AttachmentOwner::Kind::Accessory:
-        p.set("x", QVariant());
-        p.set("y", owner.poradi);
-        p.set("r", QVariant());
-        break;
-    }
-    db.exec(QStringLiteral("insert into prilohy (ID, DATUM, x, y, r, Popis, CESTA, jmeno, ZALOHA) "
-                           "values (:id, :datum, :x, :y, :r, :popis, :cesta, :jmeno, :zaloha)"),
-            p);
-    // an inspection with attachments is marked (the mark is never taken back)
-    if (owner.kind == AttachmentOwner::Kind::Inspection)
-        db.exec(QStringLiteral("update zz_revize set Priloha=1 where iD=:r and (Priloha is null or Priloha<>1)"),
-                Params{{"r", owner.inspection}});
-    lock.commit();
-    return id;
+namespace {
+constexpr qint64 kMaxPhotoSize = qint64(10) * 1024 * 1024;
+}
+
+qint64 maxPhotoSize()
+{
+    return std::min(kMaxPhotoSize, maxAttachmentSize());
+}
+
+QString photoType(const QByteArray &b)
+{
+    if (b.size() >= 3 && uchar(b[0]) == 0xFF && uchar(b[1]) == 0xD8 && uchar(b[2]) == 0xFF)
+        return QStringLiteral("jpg");
+    if (b.startsWith(QByteArray("\x89PNG\r\n\x1a\n", 8)))
+        return QStringLiteral("png");
+    if (b.size() >= 12 && b.startsWith("RIFF") && b.mid(8, 4) == "WEBP")
+        return QStringLiteral("webp");
+    return {};
+}
+
+QString photoProblem(const QByteArray &bytes)
+{
+    if (bytes.isEmpty())
+        return QStringLiteral("Fotografie je prázdná.");
+    if (bytes.size() > maxPhotoSize())
+        return QStringLiteral("Fotografie je příliš velká (%1); uložit lze nejvýše %2.")
+            .arg(sizeText(bytes.size()), sizeText(maxPhotoSize()));
+    if (photoType(bytes).isEmpty())
+        return QStringLiteral("Soubor není fotografie JPEG, PNG ani WebP.");
+    return {};
+}
+
+int addPhoto(Database &db, const AttachmentOwner &owner, const QString &fileName, const QByteArray &bytes,
+             const QString &popis, const QDate &today)
+{
+    if (const QString p = photoProblem(bytes); !p.isEmpty())
+        throw Error(p + QStringLiteral(" Příloha nebyla uložena."));
+    const QString type = photoType(bytes);
+    QString base = QFileInfo(fileName.trimmed()).completeBaseName();
+    if (base.isEmpty() || !attachmentNameProblem(fileName.trimmed()).isEmpty() || fileName.contains(u'/')
+        || fileName.contains(u'\\'))
+        base = QStringLiteral("foto");
+    const int w = widthOf(db, QStringLiteral("jmeno"));
+    if (w > 0 && base.size() + 1 + type.size() > w)
+        base = base.left(std::max(1, w - 1 - int(type.size())));
+    const QString jmeno = base + u'.' + type;
+    if (!attachmentNameProblem(jmeno).isEmpty())
+        return storeAttachment(db, owner, QStringLiteral("foto.") + type, QString(), bytes, popis, today);
+    return storeAttachment(db, owner, jmeno, QString(), bytes, popis, today);
+}
+
+QVector<Attachment> defectAttachments(Database &db, int inspection, int pc)
+{
+    return listOf(db, QStringLiteral("where r=:r and PC_zavady=:pc"), Params{{"r", inspection}, {"pc", pc}});
 }
 
 QByteArray attachmentContents(Database &db, int id)

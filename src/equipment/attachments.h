@@ -28,10 +28,14 @@ struct AttachmentOwner
     Kind kind = Kind::Item;
     int poradi = 0;      // zz_basic.Poradi (item, inspection) or basic.PORADI (accessory)
     int inspection = 0;  // zz_revize.iD (inspection only)
+    int defect = 0;      // zz_zavady.PC of one of the inspection's defects (0: the inspection itself)
 
-    static AttachmentOwner item(int poradi) { return {Kind::Item, poradi, 0}; }
-    static AttachmentOwner inspectionOf(int poradi, int id) { return {Kind::Inspection, poradi, id}; }
-    static AttachmentOwner accessory(int poradi) { return {Kind::Accessory, poradi, 0}; }
+    static AttachmentOwner item(int poradi) { return {Kind::Item, poradi, 0, 0}; }
+    static AttachmentOwner inspectionOf(int poradi, int id) { return {Kind::Inspection, poradi, id, 0}; }
+    // A defect's attachment belongs to its inspection too (x and r) and names
+    // the defect's number in PC_zavady.
+    static AttachmentOwner defectOf(int poradi, int id, int pc) { return {Kind::Inspection, poradi, id, pc}; }
+    static AttachmentOwner accessory(int poradi) { return {Kind::Accessory, poradi, 0, 0}; }
 };
 
 // The owner of the inspection `id` (its item looked up); raises tz::db::Error
@@ -77,6 +81,25 @@ QString attachmentNameProblem(const QString &name);
 // message, and nothing is stored.
 int addAttachment(tz::db::Database &db, const AttachmentOwner &owner, const QString &path, const QString &popis,
                   const QDate &today = QDate::currentDate());
+
+// Photographs taken in the field: a JPEG, PNG or WebP picture, recognised by
+// its first bytes (not by its name), of at most maxPhotoSize() bytes.
+qint64 maxPhotoSize();
+// The picture type of the bytes ("jpg", "png", "webp"), empty when they are none of them.
+QString photoType(const QByteArray &bytes);
+// Why the bytes cannot be stored as a photograph (Czech), empty when they can.
+QString photoProblem(const QByteArray &bytes);
+// Stores a photograph of an owner as an attachment (for a defect: the owner
+// defectOf(); the defect must be one of the inspection's). `fileName` is the
+// name the picture came with; one that cannot be used as a plain file name
+// (or has no name) is replaced by "foto.<type>", and the extension always
+// follows the recognised type. Raises tz::db::Error with a Czech message, and
+// stores nothing, for a picture of another type, an empty or too large one,
+// or an owner that is not stored. Gives the attachment's ID.
+int addPhoto(tz::db::Database &db, const AttachmentOwner &owner, const QString &fileName, const QByteArray &bytes,
+             const QString &popis, const QDate &today = QDate::currentDate());
+// The attachments of one defect of an inspection, by ID.
+QVector<Attachment> defectAttachments(tz::db::Database &db, int inspection, int pc);
 
 // The stored copy of an attachment; raises tz::db::Error when there is none.
 QByteArray attachmentContents(tz::db::Database &db, int id);

@@ -1,6 +1,7 @@
 #include "program.h"
 #include "datadir.h"
 #include "sqltranslate.h"
+#include "submissions.h"
 #include "webaccounts.h"
 #include "inifile.h"
 
@@ -224,6 +225,7 @@ SchemaStep applySchemaStep(tz::db::Database &db, const QDate &today)
     widenTextColumns(db);
     completeFunctionCatalogue(db);
     completeOrganisation(db);
+    tz::db::completeSubmissionTables(db);
     tz::db::ensureWebTables(db);
     if (!db.hasTable(QStringLiteral("TAVOZZ_X")))
         db.exec(QStringLiteral("create table TAVOZZ_X(verze integer, datum date)"));
