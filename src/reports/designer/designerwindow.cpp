@@ -1,6 +1,7 @@
 #include "designerwindow.h"
 
 #include "designerdialogs.h"
+#include "elementproperties.h"
 #include "paperview.h"
 #include "previewwindow.h"
 
@@ -143,11 +144,8 @@ DesignerWindow::DesignerWindow(DesignDocument *doc, TSestava *context, const Des
     });
     connect(m_paper, &PaperView::inserted, this, [this] { m_actions.value(QStringLiteral("AVyber"))->setChecked(true); });
     connect(m_paper, &PaperView::elementActivated, this, [this](ElementRef ref) {
-        const TSiReportElement *e = m_doc->element(ref);
-        if (e && e->kind == ekFunction && e->reference >= 0)
-            editFunction(e->reference);
-        else if (m_text->isEnabled())
-            m_text->setFocus();
+        m_doc->setSelection({ref});
+        editProperties();
     });
     refreshTree();
     refreshFunctions();
@@ -249,6 +247,9 @@ void DesignerWindow::buildActions()
     });
     QAction *aDelete = addAction(QStringLiteral("ASmazat"), QStringLiteral("Smazat vybraný prvek"), QKeySequence::Delete);
     connect(aDelete, &QAction::triggered, this, &DesignerWindow::deleteSelected);
+    QAction *aProps = addAction(QStringLiteral("AVlastnosti"), QStringLiteral("Opravit vlastnosti prvku"),
+                                QKeySequence(Qt::ALT | Qt::Key_Return));
+    connect(aProps, &QAction::triggered, this, &DesignerWindow::editProperties);
     QAction *aFront = addAction(QStringLiteral("ADopredu"), QStringLiteral("Přenést dopředu"));
     connect(aFront, &QAction::triggered, m_doc, &DesignDocument::bringToFront);
     QAction *aBack = addAction(QStringLiteral("ADozadu"), QStringLiteral("Přesunout dozadu"));
@@ -265,6 +266,8 @@ void DesignerWindow::buildActions()
     mUpravy->addActions({aUndo, aRedo});
     mUpravy->addSeparator();
     mUpravy->addActions({aCut, aCopy, aPaste, aDelete});
+    mUpravy->addSeparator();
+    mUpravy->addAction(aProps);
     mUpravy->addSeparator();
     mUpravy->addActions({aFront, aBack, aSnapSel, aSnapAll, aRedirect});
 
@@ -301,7 +304,7 @@ void DesignerWindow::buildActions()
     bar->addSeparator();
     bar->addActions({aCut, aCopy, aPaste, aDelete});
     bar->addSeparator();
-    bar->addAction(aSettings);
+    bar->addActions({aProps, aSettings});
     bar->addSeparator();
     bar->addWidget(new QLabel(QStringLiteral(" Měřítko: "), bar));
     m_zoom = new QComboBox(bar);
@@ -558,6 +561,40 @@ void DesignerWindow::buildPropertyBar()
         });
     }
 
+    bar->addSeparator();
+    // colour of the font, or of the pen of a graphic element; pen width
+    m_colour = new QComboBox(bar);
+    m_colour->setObjectName(QStringLiteral("barvaPrvku"));
+    m_colour->setToolTip(QStringLiteral("Barva písma nebo čáry"));
+    fillColourCombo(m_colour, 0);
+    bar->addWidget(m_colour);
+    connect(m_colour, &QComboBox::activated, this, [this](int i) {
+        const qint32 c = m_colour->itemData(i).toInt();
+        m_doc->changeSelected(
+            [&](TSiReportElement &e) {
+                if (isTextLikeKind(e.kind))
+                    e.fontColour = c;
+                else if (isGraphicKind(e.kind))
+                    e.penColour = c;
+            },
+            change::element);
+    });
+    m_penWidth = new QSpinBox(bar);
+    m_penWidth->setObjectName(QStringLiteral("tloustkaCary"));
+    m_penWidth->setToolTip(QStringLiteral("Tloušťka čáry"));
+    m_penWidth->setRange(0, 100);
+    m_penWidth->setKeyboardTracking(false);
+    bar->addWidget(m_penWidth);
+    connect(m_penWidth, &QSpinBox::valueChanged, this, [this](int v) {
+        if (!m_syncing)
+            m_doc->changeSelected([&](TSiReportElement &e) { if (e.kind >= ekLine && e.kind <= ekEllipse) e.penWidth = v; },
+                                  change::element);
+    });
+    auto *props = new QToolButton(bar);
+    props->setDefaultAction(m_actions.value(QStringLiteral("AVlastnosti")));
+    props->setText(QStringLiteral("Vlastnosti..."));
+    bar->addWidget(props);
+
     QToolBar *bar2 = new QToolBar(QStringLiteral("Obsah prvku"), this);
     bar2->setObjectName(QStringLiteral("obsah"));
     bar2->setMovable(false);
@@ -760,6 +797,15 @@ void DesignerWindow::fillProperties()
         for (int i = 0; i < m_layoutButtons.size(); ++i)
             m_layoutButtons[i]->setChecked(values[i] != 0);
     }
+    const bool pen = one && e->kind >= ekLine && e->kind <= ekEllipse;
+    m_colour->setEnabled(textLike || (e && isGraphicKind(e->kind)));
+    if (e && (textLike || isGraphicKind(e->kind))) {
+        const qint32 c = textLike ? e->fontColour : e->penColour;
+        fillColourCombo(m_colour, c);
+        m_colour->setCurrentIndex(m_colour->findData(int(c)));
+    }
+    m_penWidth->setEnabled(pen);
+    m_penWidth->setValue(pen ? e->penWidth : 0);
     // what the element shows
     m_reference->clear();
     const TSestavaTyp &t = m_doc->target();
@@ -815,6 +861,7 @@ void DesignerWindow::refreshState()
     const bool any = !m_doc->selection().isEmpty();
     for (const char *n : {"AVystrihnout", "AKopirovat", "ASmazat", "ADopredu", "ADozadu", "ARastrVybrane"})
         m_actions.value(QString::fromLatin1(n))->setEnabled(any);
+    m_actions.value(QStringLiteral("AVlastnosti"))->setEnabled(m_doc->selection().size() == 1);
     m_actions.value(QStringLiteral("AVlozit"))->setEnabled(DesignDocument::canPaste());
     QAction *undo = m_actions.value(QStringLiteral("AZpet"));
     QAction *redo = m_actions.value(QStringLiteral("AZnovu"));
@@ -868,6 +915,22 @@ void DesignerWindow::deleteSelected()
         && !showMessage(MessageKind::Question, QStringLiteral("Potvrzení"), QStringLiteral("Smazat všechny vybrané prvky?")))
         return;
     m_doc->deleteSelected();
+}
+
+void DesignerWindow::editProperties()
+{
+    if (m_doc->selection().size() != 1)
+        return;
+    const ElementRef ref = m_doc->selection().first();
+    const TSiReportElement before = *m_doc->element(ref);
+    ElementPropertiesDialog dlg(m_doc->target(), before,
+                                {.units = m_doc->def().units, .fieldLabels = m_settings.fieldLabels,
+                                 .sortFonts = m_settings.sortFonts},
+                                this);
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    const TSiReportElement after = dlg.element();
+    m_doc->changeElement(ref, after, changeNameFor(before, after));
 }
 
 void DesignerWindow::editFunction(int index)

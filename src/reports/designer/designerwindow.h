@@ -52,6 +52,8 @@ public:
     void deleteFunction(int index);
     void reportSettings();
     void deleteSelected();
+    // "Opravit vlastnosti prvku" of the one selected element.
+    void editProperties();
 
     QAction *action(const QString &objectName) const;
     DesignDocument *document() const { return m_doc; }
@@ -67,6 +69,8 @@ public:
     QLineEdit *textEdit() const { return m_text; }
     QLineEdit *conditionEdit() const { return m_condition; }
     QComboBox *referenceCombo() const { return m_reference; }
+    QComboBox *colourCombo() const { return m_colour; }
+    QSpinBox *penWidthSpin() const { return m_penWidth; }
     // "Víceřádkový text", "Proměnná výška", then the frame lines left, top, right, bottom.
     const QList<QToolButton *> &layoutButtons() const { return m_layoutButtons; }
 
@@ -118,6 +122,8 @@ private:
     QSpinBox *m_fontSize = nullptr;
     QToolButton *m_bold = nullptr, *m_italic = nullptr, *m_underline = nullptr;
     QComboBox *m_align = nullptr;
+    QComboBox *m_colour = nullptr;
+    QSpinBox *m_penWidth = nullptr;
     QList<QToolButton *> m_layoutButtons;   // frame lines, several lines, variable height
     QComboBox *m_reference = nullptr;
     QLineEdit *m_text = nullptr;

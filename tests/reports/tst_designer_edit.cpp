@@ -1,0 +1,367 @@
+// The report designer's editing dialogs through their own controls: element
+// properties for every element kind, the environment, the report settings with
+// paper formats and a background, the new-definition wizard, and the element
+// clipboard between two designer windows.
+#include "designdocument.h"
+#include "designer.h"
+#include "designerdialogs.h"
+#include "designersettings.h"
+#include "designerwindow.h"
+#include "elementproperties.h"
+#include "inifile.h"
+#include "paperview.h"
+#include "reporttestutil.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <functional>
+
+using namespace tz::rep;
+using namespace tz::rep::design;
+
+namespace {
+
+QByteArray readBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeBytes(const QString &path, const QByteArray &b)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(b) == b.size();
+}
+
+// A definition with one element in the body (and the page header empty).
+QStringList withBodyElement(const QString &element)
+{
+    return {
+        QStringLiteral("I,0,\"Vlastnosti\""),
+        QStringLiteral("I,1,7,51,8"),
+        QStringLiteral("I,2,0,826,1169,50,50,70,70,1,0"),
+        QStringLiteral("I,3,0,0,0,0"),
+        QStringLiteral("I,3,1,1,40,0"),
+        QStringLiteral("I,3,2,1,200,0"),
+        QStringLiteral("I,3,3,0,0,0"),
+        QStringLiteral("I,3,4,0,0,0"),
+        QStringLiteral("I,5,0"),
+        QStringLiteral("I,6,0,8,8,0,1,1,1"),
+        QStringLiteral("I,7,0,0,0,0,0,0,0,"),
+        QStringLiteral("F,0,Soucet,\"Součet\",0,\"0\",0,\"1\",2,15,2,2"),
+        element,
+    };
+}
+
+// The element lines of a section in a saved file.
+QStringList sectionLines(const QString &path, const QString &tag)
+{
+    QStringList out;
+    for (const QString &l : decodeDefinition(readBytes(path)))
+        if (l.startsWith(tag + u','))
+            out << l;
+    return out;
+}
+
+// Runs `work` on the modal dialog of type D that the next action opens.
+template<class D> void onNextDialog(const std::function<void(D *)> &work)
+{
+    QTimer::singleShot(0, [work] {
+        auto *d = qobject_cast<D *>(QApplication::activeModalWidget());
+        if (!d) {
+            qWarning("no dialog of the expected type");
+            if (QWidget *w = QApplication::activeModalWidget())
+                w->close();
+            return;
+        }
+        work(d);
+    });
+}
+
+const QString kText = QStringLiteral("T,1,0,16,8,200,20,Arial,10,0,0,0,0,238,\"Text\",0,0,0,\"\",0,\"\"");
+const QString kField = QStringLiteral("T,2,1,16,8,200,20,Arial,10,0,0,1,0,238,\"\",0,0,0,\"\",0,\"\"");
+const QString kSysValue = QStringLiteral("T,5,0,16,8,100,20,Arial,10,0,2,0,0,238,\"\",0,0,0,\"\",0,\"\"");
+const QString kFunction = QStringLiteral("T,6,0,16,8,100,20,Arial,10,0,1,0,0,238,\"\",0,0,0,\"\",0,\"\"");
+const QString kLine = QStringLiteral("T,7,0,0,40,400,3,,1,0,0,8,15,0,\"\",,,,\"\",0,\"\"");
+const QString kFrame = QStringLiteral("T,8,8,0,0,300,100,,1,0,0,0,15,0,\"\",,,,\"\",0,\"\"");
+const QString kRound = QStringLiteral("T,9,9,0,0,300,100,,1,0,0,0,15,0,\"\",,,,\"\",0,\"\"");
+const QString kEllipse = QStringLiteral("T,10,10,0,0,300,100,,1,0,0,0,15,0,\"\",,,,\"\",0,\"\"");
+const QString kPicture = QStringLiteral("T,11,0,0,0,100,100,,1,0,0,0,15,0,\"logo.bmp\",,,,\"\",0,\"\"");
+const QString kBarcode = QStringLiteral("T,12,0,0,0,200,60,,8,0,14,32,15,0,\"'123456789012'\",0,0,0,\"\",0,\"\"");
+
+QStringList fieldNames() { return {QStringLiteral("EVID_C"), QStringLiteral("POPIS"), QStringLiteral("DRUH")}; }
+
+} // namespace
+
+class TestDesignerEdit : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { resetProcessPageSetup(); }
+
+    // One property of one element kind set through the properties dialog:
+    // the saved line, the name of the undo step, and undo to the original bytes.
+    void elementProperties_data()
+    {
+        QTest::addColumn<QString>("original");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<QString>("changeName");
+        const QString el = change::element, font = change::font;
+        auto row = [](const char *name, const QString &orig, const char *control, const QVariant &v, const QString &exp,
+                      const QString &chg) {
+            QTest::newRow(name) << orig << QString::fromLatin1(control) << v << exp << chg;
+        };
+        // texts and fonts
+        row("text colour", kText, "barvaPisma", int(basicColour(9)),
+            QStringLiteral("T,1,0,16,8,200,20,Arial,10,9,0,0,0,238,\"Text\",0,0,0,\"\",0,\"\""), font);
+        row("text charset", kText, "skript", 186,
+            QStringLiteral("T,1,0,16,8,200,20,Arial,10,0,0,0,0,186,\"Text\",0,0,0,\"\",0,\"\""), font);
+        row("text font name", kText, "pismo", QStringLiteral("Courier New"),
+            QStringLiteral("T,1,0,16,8,200,20,Courier New,10,0,0,0,0,238,\"Text\",0,0,0,\"\",0,\"\""), font);
+        row("text size", kText, "velikost", 14,
+            QStringLiteral("T,1,0,16,8,200,20,Arial,14,0,0,0,0,238,\"Text\",0,0,0,\"\",0,\"\""), font);
+        row("text bold", kText, "tucne", true,
+            QStringLiteral("T,1,0,16,8,200,20,Arial,10,0,1,0,0,238,\"Text\",0,0,0,\"\",0,\"\""), font);
+        row("text strike-out", kText, "preskrtnute", true,
+            QStringLiteral("T,1,0,16,8,200,20,Arial,10,0,8,0,0,238,\"Text\",0,0,0,\"\",0,\"\""), font);
+        row("text letter spacing", kText, "rozestup", 12,
+            QStringLiteral("T,1,0,16,8,200,20,Arial,10,0,0,0,0,238,\"Text\",12,0,0,\"\",0,\"\""), el);
+        row("text angle", kText, "uhel", 90,
+            QStringLiteral("T,1,0,16,8,200,20,Arial,10,0,0,0,0,238,\"Text\",0,90,0,\"\",0,\"\""), el);
+        row("text rtf", kField, "rtf", true,
+            QStringLiteral("T,2,1,16,8,200,20,Arial,10,0,0,9,0,238,\"\",0,0,0,\"\",0,\"\""), el);
+        row("text alignment centre", kText, "zarovnani", 2,
+            QStringLiteral("T,1,0,16,8,200,20,Arial,10,0,0,2,0,238,\"Text\",0,0,0,\"\",0,\"\""), change::alignment);
+        row("text justified", kText, "doBloku", true,
+            QStringLiteral("T,1,0,16,8,200,20,Arial,10,0,0,32,0,238,\"Text\",0,0,0,\"\",0,\"\""), change::alignment);
+        row("text several lines", kText, "viceradkovy", true,
+            QStringLiteral("T,1,0,16,8,200,20,Arial,10,0,0,16,0,238,\"Text\",0,0,0,\"\",0,\"\""), el);
+        row("text variable height", kText, "promennaVyska", true,
+            QStringLiteral("T,1,0,16,8,200,20,Arial,10,0,0,64,0,238,\"Text\",0,0,0,\"\",0,\"\""), el);
+        row("text frame bottom", kText, "caraDole", true,
+            QStringLiteral("T,1,0,16,8,200,20,Arial,10,0,0,0,8,238,\"Text\",0,0,0,\"\",0,\"\""), el);
+        row("text with a quote", kText, "text", QStringLiteral("Zkouška \"A\""),
+            QStringLiteral("T,1,0,16,8,200,20,Arial,10,0,0,0,0,238,\"Zkouška \"\"A\"\"\",0,0,0,\"\",0,\"\""), change::text);
+        row("text left", kText, "x", 40.0,
+            QStringLiteral("T,1,0,40,8,200,20,Arial,10,0,0,0,0,238,\"Text\",0,0,0,\"\",0,\"\""), change::move);
+        row("text height", kText, "vyska", 30.0,
+            QStringLiteral("T,1,0,16,8,200,30,Arial,10,0,0,0,0,238,\"Text\",0,0,0,\"\",0,\"\""), el);
+        row("field other field", kField, "obsah", 2,
+            QStringLiteral("T,2,2,16,8,200,20,Arial,10,0,0,1,0,238,\"\",0,0,0,\"\",0,\"\""), el);
+        row("field tracked by name", kField, "sledovani", 1,
+            QStringLiteral("T,2,POPIS,16,8,200,20,Arial,10,0,0,1,0,238,\"\",0,0,0,\"\",0,\"\""), el);
+        row("field picture stretch", kField, "podleOkna", true,
+            QStringLiteral("T,2,1,16,8,200,20,Arial,10,0,0,1,16,238,\"\",0,0,0,\"\",0,\"\""), el);
+        row("system value page number", kSysValue, "obsah", 3,
+            QStringLiteral("T,5,3,16,8,100,20,Arial,10,0,2,0,0,238,\"\",0,0,0,\"\",0,\"\""), el);
+        row("system value format", kSysValue, "text", QStringLiteral("d.M.yyyy"),
+            QStringLiteral("T,5,0,16,8,100,20,Arial,10,0,2,0,0,238,\"d.M.yyyy\",0,0,0,\"\",0,\"\""), change::text);
+        row("function by name", kFunction, "sledovani", 1,
+            QStringLiteral("T,6,Soucet,16,8,100,20,Arial,10,0,1,0,0,238,\"\",0,0,0,\"\",0,\"\""), el);
+        // lines
+        row("line left edge", kLine, "hranaVlevo", true,
+            QStringLiteral("T,7,0,0,40,400,3,,1,0,0,9,15,0,\"\",,,,\"\",0,\"\""), el);
+        row("line without bottom edge", kLine, "hranaDole", false,
+            QStringLiteral("T,7,0,0,40,400,3,,1,0,0,0,15,0,\"\",,,,\"\",0,\"\""), el);
+        row("line rising diagonal", kLine, "uhloprickaStoupajici", true,
+            QStringLiteral("T,7,0,0,40,400,3,,1,0,0,24,15,0,\"\",,,,\"\",0,\"\""), el);
+        row("line pen width", kLine, "tloustka", 3,
+            QStringLiteral("T,7,0,0,40,400,3,,3,0,0,8,15,0,\"\",,,,\"\",0,\"\""), el);
+        row("line dotted", kLine, "stylCary", 2,
+            QStringLiteral("T,7,0,0,40,400,3,,1,0,2,8,15,0,\"\",,,,\"\",0,\"\""), el);
+        row("line colour", kLine, "barvaCary", int(basicColour(12)),
+            QStringLiteral("T,7,0,0,40,400,3,,1,12,0,8,15,0,\"\",,,,\"\",0,\"\""), el);
+        // frames, rounded frames, ellipses
+        row("frame pen width", kFrame, "tloustka", 2,
+            QStringLiteral("T,8,8,0,0,300,100,,2,0,0,0,15,0,\"\",,,,\"\",0,\"\""), el);
+        row("frame fill colour", kFrame, "barvaVyplne", int(basicColour(11)),
+            QStringLiteral("T,8,8,0,0,300,100,,1,0,0,0,11,0,\"\",,,,\"\",0,\"\""), el);
+        row("rounded frame clear fill", kRound, "stylVyplne", 1,
+            QStringLiteral("T,9,9,0,0,300,100,,1,0,0,0,15,1,\"\",,,,\"\",0,\"\""), el);
+        row("rounded frame dashed", kRound, "stylCary", 1,
+            QStringLiteral("T,9,9,0,0,300,100,,1,0,1,0,15,0,\"\",,,,\"\",0,\"\""), el);
+        row("ellipse cross hatch", kEllipse, "stylVyplne", 6,
+            QStringLiteral("T,10,10,0,0,300,100,,1,0,0,0,15,6,\"\",,,,\"\",0,\"\""), el);
+        row("ellipse pen colour", kEllipse, "barvaCary", int(basicColour(9)),
+            QStringLiteral("T,10,10,0,0,300,100,,1,9,0,0,15,0,\"\",,,,\"\",0,\"\""), el);
+        // pictures
+        row("picture file", kPicture, "soubor", QStringLiteral("razitko.bmp"),
+            QStringLiteral("T,11,0,0,0,100,100,,1,0,0,0,15,0,\"razitko.bmp\",,,,\"\",0,\"\""), el);
+        row("picture stretch", kPicture, "podleOkna", true,
+            QStringLiteral("T,11,0,0,0,100,100,,1,0,0,16,15,0,\"logo.bmp\",,,,\"\",0,\"\""), el);
+        row("picture keep aspect", kPicture, "pomerStran", true,
+            QStringLiteral("T,11,0,0,0,100,100,,1,0,0,32,15,0,\"logo.bmp\",,,,\"\",0,\"\""), el);
+        // barcodes
+        row("barcode qr", kBarcode, "typKodu", int(kBarcodeQr),
+            QStringLiteral("T,12,0,0,0,200,60,,8,0,21,32,15,0,\"'123456789012'\",0,0,0,\"\",0,\"\""), el);
+        row("barcode data matrix", kBarcode, "typKodu", int(kBarcodeDataMatrix),
+            QStringLiteral("T,12,0,0,0,200,60,,8,0,22,32,15,0,\"'123456789012'\",0,0,0,\"\",0,\"\""), el);
+        row("barcode code 128b", kBarcode, "typKodu", 6,
+            QStringLiteral("T,12,0,0,0,200,60,,8,0,6,32,15,0,\"'123456789012'\",0,0,0,\"\",0,\"\""), el);
+        row("barcode bar width", kBarcode, "sirkaCar", 12,
+            QStringLiteral("T,12,0,0,0,200,60,,12,0,14,32,15,0,\"'123456789012'\",0,0,0,\"\",0,\"\""), el);
+        row("barcode angle", kBarcode, "uhelKodu", 90,
+            QStringLiteral("T,12,0,0,0,200,60,,8,0,14,32,15,0,\"'123456789012'\",0,90,0,\"\",0,\"\""), el);
+        row("barcode check digit", kBarcode, "kontrolniCislice", true,
+            QStringLiteral("T,12,0,0,0,200,60,,8,0,14,48,15,0,\"'123456789012'\",0,0,0,\"\",0,\"\""), el);
+        row("barcode without text", kBarcode, "tiskTextu", false,
+            QStringLiteral("T,12,0,0,0,200,60,,8,0,14,0,15,0,\"'123456789012'\",0,0,0,\"\",0,\"\""), el);
+        row("barcode content", kBarcode, "obsahKodu", QStringLiteral("#EVID_C"),
+            QStringLiteral("T,12,0,0,0,200,60,,8,0,14,32,15,0,\"#EVID_C\",0,0,0,\"\",0,\"\""), el);
+        // print condition and handler, for a text and a graphic element
+        row("text condition", kText, "podminka", QStringLiteral("#POPIS<>\"\""),
+            QStringLiteral("T,1,0,16,8,200,20,Arial,10,0,0,0,0,238,\"Text\",0,0,0,\"#POPIS<>\"\"\"\"\",0,\"\""), el);
+        row("frame condition", kFrame, "podminka", QStringLiteral("@1>0"),
+            QStringLiteral("T,8,8,0,0,300,100,,1,0,0,0,15,0,\"\",,,,\"@1>0\",0,\"\""), el);
+        row("text handler", kText, "rizeni", true,
+            QStringLiteral("T,1,0,16,8,200,20,Arial,10,0,0,0,0,238,\"Text\",0,0,0,\"\",1,\"\""), el);
+        row("barcode identifier", kBarcode, "identifikace", QStringLiteral("kod"),
+            QStringLiteral("T,12,0,0,0,200,60,,8,0,14,32,15,0,\"'123456789012'\",0,0,0,\"\",0,\"kod\""), el);
+    }
+    void elementProperties()
+    {
+        QFETCH(QString, original);
+        QFETCH(QString, control);
+        QFETCH(QVariant, value);
+        QFETCH(QString, expected);
+        QFETCH(QString, changeName);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("vlastnosti.pts"));
+        const QByteArray originalBytes = encodeDefinition(withBodyElement(original));
+        QVERIFY(writeBytes(path, originalBytes));
+        DesignDocument doc;
+        QVERIFY(doc.open(path, fieldNames()).ok());
+        QCOMPARE(doc.fileBytes(), originalBytes);
+        DesignerSettings keep;
+        keep.keepUndoAfterSave = true;   // "Sledovat změny i po uložení na disk"
+        DesignerWindow w(&doc, nullptr, keep);
+        doc.setSelection({{skBody, 0}});
+        bool found = false;
+        QStringList tabs;
+        onNextDialog<ElementPropertiesDialog>([&](ElementPropertiesDialog *d) {
+            for (int i = 0; i < d->tabs()->count(); ++i)
+                tabs << d->tabs()->tabText(i);
+            QWidget *c = d->control<QWidget>(control);
+            found = c != nullptr;
+            if (c) {
+                // the control is on one of the dialog's pages: show it as the user would
+                for (int i = 0; i < d->tabs()->count(); ++i)
+                    if (d->tabs()->widget(i)->isAncestorOf(c))
+                        d->tabs()->setCurrentIndex(i);
+                QVERIFY(c->isEnabled() || control == QStringLiteral("identifikace"));
+                if (auto *cb = qobject_cast<QCheckBox *>(c)) {
+                    if (cb->isChecked() != value.toBool())
+                        cb->click();
+                } else {
+                    ElementPropertiesDialog::setValueOf(c, value);
+                }
+                if (control == QStringLiteral("identifikace"))
+                    d->control<QCheckBox>(QStringLiteral("rizeni"))->click();
+            }
+            d->accept();
+        });
+        w.action(QStringLiteral("AVlastnosti"))->trigger();
+        QVERIFY2(found, qPrintable(control + QStringLiteral(" not among ") + tabs.join(u',')));
+        QCOMPARE(doc.undoStack()->count(), 1);
+        QCOMPARE(doc.undoStack()->undoText(), changeName);
+        QVERIFY(doc.save().ok());
+
+        // reopened, the element is the expected line (the identifier brings its handler flag)
+        DesignDocument again;
+        QVERIFY(again.open(path, fieldNames()).ok());
+        QString exp = expected;
+        if (control == QStringLiteral("identifikace"))
+            exp.replace(QStringLiteral("\"\",0,\"kod\""), QStringLiteral("\"\",1,\"kod\""));
+        QCOMPARE(sectionLines(path, QStringLiteral("T")), QStringList{exp});
+        QCOMPARE(decodeDefinition(again.bytes()), decodeDefinition(readBytes(path)));
+
+        // undone, the original bytes come back
+        doc.undoStack()->undo();
+        QVERIFY(doc.save().ok());
+        QCOMPARE(readBytes(path), originalBytes);
+    }
+
+    // Which pages each element kind has.
+    void propertyPages()
+    {
+        using P = PropertyPage;
+        QCOMPARE(pagesOf(ekText), (QList<P>{P::Basic, P::Font, P::Condition}));
+        QCOMPARE(pagesOf(ekLine), (QList<P>{P::Basic, P::Line, P::Condition}));
+        QCOMPARE(pagesOf(ekEllipse), (QList<P>{P::Basic, P::Line, P::Fill, P::Condition}));
+        QCOMPARE(pagesOf(ekBarcode), (QList<P>{P::Basic, P::Barcode, P::Condition}));
+        QCOMPARE(pagesOf(ekPicture), (QList<P>{P::Basic, P::Picture, P::Condition}));
+        QCOMPARE(pagesOf(ekDetail), (QList<P>{P::Basic}));
+        // an untouched dialog changes nothing, also in another unit
+        TSestavaTyp ctx;
+        TSiReportElement e;
+        e.kind = ekText;
+        e.left = 17;
+        e.top = 3;
+        e.width = 201;
+        e.height = 19;
+        for (int unit = 0; unit < 5; ++unit) {
+            ElementPropertiesDialog d(ctx, e, {.units = unit});
+            QVERIFY(d.element() == e);
+        }
+    }
+
+    // The property bar's colour and pen width change the selected element.
+    void propertyBar()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("lista.pts"));
+        QVERIFY(writeBytes(path, encodeDefinition(withBodyElement(kLine))));
+        DesignDocument doc;
+        QVERIFY(doc.open(path).ok());
+        DesignerWindow w(&doc, nullptr, DesignerSettings());
+        doc.setSelection({{skBody, 0}});
+        QVERIFY(w.penWidthSpin()->isEnabled());
+        w.penWidthSpin()->setValue(4);
+        QCOMPARE(doc.element({skBody, 0})->penWidth, 4);
+        const int red = w.colourCombo()->findData(int(basicColour(9)));
+        QVERIFY(red >= 0);
+        w.colourCombo()->setCurrentIndex(red);
+        Q_EMIT w.colourCombo()->activated(red);
+        QCOMPARE(doc.element({skBody, 0})->penColour, basicColour(9));
+        QCOMPARE(doc.undoStack()->count(), 2);
+    }
+
+    // Pictures of the properties dialog (TAVOZZ_SCREENSHOT_DIR).
+    void screenshots()
+    {
+        const QString dir = qEnvironmentVariable("TAVOZZ_SCREENSHOT_DIR");
+        if (dir.isEmpty())
+            QSKIP("TAVOZZ_SCREENSHOT_DIR not set");
+        TSestavaTyp ctx;
+        ctx.fieldNames = fieldNames();
+        const std::pair<const char *, QString> shots[] = {{"designer-properties-barcode.png", kBarcode},
+                                                          {"designer-properties-line.png", kLine}};
+        for (const auto &[file, line] : shots) {
+            TSestavaTyp rep;
+            tzt::loadLines(rep, withBodyElement(line));
+            const TSiReportElement e = rep.def.sections[skBody].elements.front();
+            ElementPropertiesDialog d(ctx, e, {});
+            d.tabs()->setCurrentIndex(1);
+            d.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&d));
+            QVERIFY(d.grab().save(dir + u'/' + QString::fromLatin1(file)));
+        }
+    }
+};
+
+QTEST_MAIN(TestDesignerEdit)
+#include "tst_designer_edit.moc"
