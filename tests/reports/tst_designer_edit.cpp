@@ -24,6 +24,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 #include <QtTest>
 
 #include <functional>
@@ -338,6 +339,155 @@ private slots:
         Q_EMIT w.colourCombo()->activated(red);
         QCOMPARE(doc.element({skBody, 0})->penColour, basicColour(9));
         QCOMPARE(doc.undoStack()->count(), 2);
+    }
+
+    // "Nastavení prostředí...": every key written into the engine's settings
+    // file (its other sections kept) and taken at once: snapping, delete
+    // confirmations, undo depth, the tree, field labels, defaults of new elements.
+    void environment()
+    {
+        QTemporaryDir dir;
+        const QString ini = dir.filePath(QStringLiteral("SestDLL.ini"));
+        QVERIFY(writeBytes(ini, "[FormatyPapiru]\r\nPocetFormatu=1\r\nFormat1=Stitek,400,300\r\n"));
+        const QString path = dir.filePath(QStringLiteral("prostredi.pts"));
+        QStringList lines = withBodyElement(kText);
+        lines << QString(kField).replace(QStringLiteral(",16,8,"), QStringLiteral(",16,80,"));
+        QVERIFY(writeBytes(path, encodeDefinition(lines)));
+        DesignDocument doc;
+        QVERIFY(doc.open(path, fieldNames()).ok());
+        doc.report().fieldLabels = {QStringLiteral("Evidenční číslo"), QStringLiteral("Popis zařízení"), QStringLiteral("Druh")};
+        const DesignerSettings start = DesignerSettings::load(ini);
+        QVERIFY(start == DesignerSettings());
+        DesignerWindow w(&doc, nullptr, start);
+        w.setSettingsFile(ini);
+        w.paper()->setRulers(false, false);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(!w.tree()->isVisible());
+        PaperView &paper = *w.paper();
+        const ElementRef a{skBody, 0};
+        auto drag = [&](int units) {
+            doc.setSelection({a});
+            const QPoint from = paper.elementRect(a).center();
+            const QPoint to = from + QPoint(int(std::lround(units * 0.96)), 0);
+            QTest::mousePress(&paper, Qt::LeftButton, {}, from);
+            QMouseEvent move(QEvent::MouseMove, to, paper.mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(&paper, &move);
+            QTest::mouseRelease(&paper, Qt::LeftButton, {}, to);
+        };
+        // before: snapped to the raster of 8, one element deleted without a question
+        drag(21);
+        QCOMPARE(doc.box(a).left(), 40);
+        {
+            tzt::MessageRecorder msgs;
+            doc.setSelection({a});
+            w.deleteSelected();
+            QVERIFY(msgs.messages.empty());
+            QCOMPARE(doc.def().sections[skBody].elements.size(), size_t(1));
+        }
+        while (doc.undoStack()->canUndo())
+            doc.undoStack()->undo();
+        QVERIFY(!doc.isModified());
+
+        const QList<std::pair<const char *, QVariant>> values = {
+            {"RastrZarovnavat", false}, {"RastrZobrazovat", false}, {"MazaniJedne", true}, {"MazaniVice", false},
+            {"PocetUndo", 3}, {"ShowTree", true}, {"PopisyPol", true}, {"PismaAbec", true}, {"UndoSave", true},
+            {"PosunMimo", true}, {"TrackingV", true}, {"ShowRulesTB", true}, {"RastrX", 10}, {"RastrY", 5},
+            {"UseUnits", 1}, {"ImplMeritko", 3}, {"ImplSirka", 150}, {"ImplVyska", 25}, {"ImplZarovnani", 2},
+            {"ImplZarovnaniCi", 0}, {"SledPodle", true}, {"ImplNazevFontu", QStringLiteral("Courier New")},
+            {"ImplVyskaFontu", 12}, {"ImplBarvaFontu", 12}, {"ImplSkriptFontu", 2}};
+        QStringList missing;
+        onNextDialog<EnvironmentDialog>([&](EnvironmentDialog *d) {
+            for (const auto &[key, v] : values) {
+                QWidget *c = d->findChild<QWidget *>(QString::fromLatin1(key));
+                if (!c) {
+                    missing << QString::fromLatin1(key);
+                    continue;
+                }
+                if (auto *cb = qobject_cast<QCheckBox *>(c)) {
+                    if (cb->isChecked() != v.toBool())
+                        cb->click();
+                } else if (auto *combo = qobject_cast<QComboBox *>(c); combo && !combo->isEditable()) {
+                    combo->setCurrentIndex(v.toInt());
+                } else {
+                    ElementPropertiesDialog::setValueOf(c, v);
+                }
+            }
+            d->accept();
+        });
+        w.action(QStringLiteral("AProstredi"))->trigger();
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(u',')));
+
+        // read back from the file; the paper formats stay
+        tz::IniFile f(ini);
+        QVERIFY(f.load());
+        for (const auto &[key, v] : values) {
+            const QString section = QString::fromLatin1(key).startsWith(QLatin1String("Impl")) && qstrcmp(key, "ImplMeritko") != 0
+                ? QStringLiteral("Oddily") : QStringLiteral("EditorSestav");
+            const QString stored = f.readString(section, QString::fromLatin1(key));
+            const QString want = v.typeId() == QMetaType::Bool ? (v.toBool() ? QStringLiteral("1") : QStringLiteral("0")) : v.toString();
+            QVERIFY2(stored == want, qPrintable(QStringLiteral("%1=%2, expected %3").arg(QString::fromLatin1(key), stored, want)));
+        }
+        QCOMPARE(f.readString(QStringLiteral("FormatyPapiru"), QStringLiteral("Format1")), QStringLiteral("Stitek,400,300"));
+        QVERIFY(DesignerSettings::load(ini) == w.settings());
+
+        // at once: no snapping, a question before deleting one element, the tree with labels
+        drag(21);
+        QCOMPARE(doc.box(a).left(), 37);
+        {
+            tzt::MessageRecorder msgs;
+            msgs.answer = false;
+            doc.setSelection({a});
+            w.deleteSelected();
+            QCOMPARE(msgs.messages.size(), size_t(1));
+            QCOMPARE(msgs.messages[0].text, QStringLiteral("Smazat vybraný prvek?"));
+            QCOMPARE(doc.def().sections[skBody].elements.size(), size_t(2));
+        }
+        QVERIFY(w.tree()->isVisible());
+        QStringList treeTexts;
+        for (int i = 0; i < w.tree()->topLevelItemCount(); ++i)
+            for (int j = 0; j < w.tree()->topLevelItem(i)->childCount(); ++j)
+                treeTexts << w.tree()->topLevelItem(i)->child(j)->text(0);
+        QVERIFY2(treeTexts.contains(QStringLiteral("Položka tabulky: [Popis zařízení]")), qPrintable(treeTexts.join(u'|')));
+        // the undo depth: at most three steps
+        for (int i = 0; i < 5; ++i)
+            doc.moveSelected(0, 1);
+        QCOMPARE(doc.undoStack()->count(), 3);
+        // a new element takes the defaults
+        QAction *textAction = nullptr;
+        for (QAction *act : w.findChildren<QAction *>())
+            if (act->text() == QStringLiteral("Grafický text"))
+                textAction = act;
+        QVERIFY(textAction);
+        textAction->trigger();
+        QTest::mouseClick(&paper, Qt::LeftButton, {}, paper.bandRect(skPageHeader).topLeft() + QPoint(5, 5));
+        const auto &header = doc.def().sections[skPageHeader].elements;
+        QCOMPARE(header.size(), size_t(1));
+        QCOMPARE(header[0].width, 150);
+        QCOMPARE(header[0].height, 25);
+        QCOMPARE(header[0].layout & 3, 2);
+        QCOMPARE(header[0].fontName, QStringLiteral("Courier New"));
+        QCOMPARE(header[0].fontSize, 12);
+        QCOMPARE(header[0].fontColour, basicColour(12));
+        QCOMPARE(header[0].charset, 204);
+        tzt::MessageRecorder msgs;
+        msgs.answer = false;
+        w.close();
+    }
+
+    // Pictures of the environment dialog (TAVOZZ_SCREENSHOT_DIR).
+    void environmentScreenshots()
+    {
+        const QString dir = qEnvironmentVariable("TAVOZZ_SCREENSHOT_DIR");
+        if (dir.isEmpty())
+            QSKIP("TAVOZZ_SCREENSHOT_DIR not set");
+        EnvironmentDialog d{DesignerSettings()};
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        for (int i = 0; i < d.tabs()->count(); ++i) {
+            d.tabs()->setCurrentIndex(i);
+            QVERIFY(d.grab().save(dir + QStringLiteral("/designer-environment-%1.png").arg(i + 1)));
+        }
     }
 
     // Pictures of the properties dialog (TAVOZZ_SCREENSHOT_DIR).

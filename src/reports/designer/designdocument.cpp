@@ -9,6 +9,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <utility>
 
 namespace tz::rep::design {
 
@@ -387,10 +388,13 @@ LoadStatus DesignDocument::save()
         return st;
     m_openedBytes = out;
     m_openedCanonical = bytes();
-    if (m_keepUndoAfterSave)
+    if (m_keepUndoAfterSave) {
         m_stack.setClean();
-    else
+    } else {
         m_stack.clear();
+        if (m_pendingUndoLimit > 0)
+            m_stack.setUndoLimit(std::exchange(m_pendingUndoLimit, 0));
+    }
     Q_EMIT changed();
     return st;
 }
@@ -413,6 +417,27 @@ void DesignDocument::setUndoLimit(int steps)
 {
     m_stack.clear();
     m_stack.setUndoLimit(std::max(1, steps));
+}
+
+void DesignDocument::setUndoDepth(int steps)
+{
+    steps = std::max(1, steps);
+    if (m_stack.count() == 0) {
+        m_stack.setUndoLimit(steps);
+        m_pendingUndoLimit = 0;
+        return;
+    }
+    if (steps == m_stack.undoLimit())
+        return;
+    // the stack takes a new limit only while it is empty: now when nothing
+    // can be undone, else when the next save starts a new history
+    if (m_stack.index() == 0 && m_stack.isClean()) {
+        m_stack.clear();
+        m_stack.setUndoLimit(steps);
+        m_pendingUndoLimit = 0;
+    } else {
+        m_pendingUndoLimit = steps;
+    }
 }
 
 QString DesignDocument::undoHint() const
@@ -841,9 +866,15 @@ QString DesignDocument::elementCaption(const TSiReportElement &e) const
     case ekField:
     case ekFieldLabel: {
         QString name = e.referenceName;
+        int pos = e.reference;
+        if (!name.isEmpty())
+            pos = t.fieldNames.indexOf(name);
         if (name.isEmpty())
             name = (e.reference >= 0 && e.reference < t.fieldNames.size()) ? t.fieldNames[e.reference]
                                                                            : QStringLiteral("Položka %1").arg(e.reference + 1);
+        // "Místo názvů položek používat popisy"
+        if (m_fieldLabels && pos >= 0 && !t.fieldLabels.value(pos).isEmpty())
+            name = t.fieldLabels.value(pos);
         return e.kind == ekField ? u'[' + name + u']' : QStringLiteral("Popis [%1]").arg(name);
     }
     case ekParameter: {

@@ -125,6 +125,13 @@ public:
     // A successful save keeps only the current state unless told otherwise.
     void setKeepUndoAfterSave(bool on) { m_keepUndoAfterSave = on; }
     void setUndoLimit(int steps);
+    // The environment's undo depth: taken at once while nothing can be
+    // undone, else from the next save on (the history is kept until then).
+    void setUndoDepth(int steps);
+    int undoLimit() const { return m_stack.undoLimit(); }
+    // Field elements show the fields' labels instead of their names.
+    void setShowFieldLabels(bool on) { m_fieldLabels = on; }
+    bool showFieldLabels() const { return m_fieldLabels; }
     QUndoStack *undoStack() { return &m_stack; }
     // "Zrušit <change>" / "Zrušit změny", "Znovu <change>" / "Znovu změny".
     QString undoHint() const;
@@ -207,6 +214,8 @@ private:
     bool m_keepUndoAfterSave = false;
     bool m_lastSaveFailed = false;
     bool m_moveOutside = false;
+    bool m_fieldLabels = false;
+    int m_pendingUndoLimit = 0;
 };
 
 // Writes the bytes through a temporary file in the same folder, with the

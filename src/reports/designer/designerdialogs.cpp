@@ -1,8 +1,11 @@
 #include "designerdialogs.h"
 
+#include "elementproperties.h"
 #include "expression.h"
 #include "sestava.h"
 
+#include <QFontDatabase>
+#include <QFontDialog>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -550,6 +553,199 @@ ReportDefinition ReportSettingsDialog::definition() const
         if (c->isChecked())
             d.sections[size_t(c->property("section").toInt())].options |= c->property("bit").toInt();
     return d;
+}
+
+// ---------------------------------------------------------------- environment
+
+const QList<int> &zoomEntries()
+{
+    static const QList<int> z = {30, 40, 50, 60, 75, 90, 100, 125, 150, 200};
+    return z;
+}
+
+EnvironmentDialog::EnvironmentDialog(const DesignerSettings &settings, QWidget *parent) : QDialog(parent), m_s(settings)
+{
+    setWindowTitle(QStringLiteral("Prostředí editoru sestav"));
+    auto *lay = new QVBoxLayout(this);
+    m_tabs = new QTabWidget(this);
+    lay->addWidget(m_tabs);
+    auto check = [](QWidget *parent, const char *key, const QString &text, bool on) {
+        auto *c = new QCheckBox(text, parent);
+        c->setObjectName(QString::fromLatin1(key));
+        c->setChecked(on);
+        return c;
+    };
+    auto number = [](QWidget *parent, const char *key, int value, int lo, int hi) {
+        auto *s = new QSpinBox(parent);
+        s->setObjectName(QString::fromLatin1(key));
+        s->setRange(lo, hi);
+        s->setValue(value);
+        return s;
+    };
+    auto combo = [](QWidget *parent, const char *key, const QStringList &items, int index) {
+        auto *c = new QComboBox(parent);
+        c->setObjectName(QString::fromLatin1(key));
+        c->addItems(items);
+        c->setCurrentIndex(std::clamp(index, 0, int(items.size()) - 1));
+        return c;
+    };
+
+    // Prostředí
+    auto *tEnv = new QWidget(m_tabs);
+    auto *fEnv = new QFormLayout(tEnv);
+    m_undo = number(tEnv, "PocetUndo", m_s.undoSteps, 1, 999);
+    fEnv->addRow(QStringLiteral("Maximální počet kroků sledování změn:"), m_undo);
+    m_undoSave = check(tEnv, "UndoSave", QStringLiteral("Sledovat změny i po uložení na disk"), m_s.keepUndoAfterSave);
+    m_deleteOne = check(tEnv, "MazaniJedne", QStringLiteral("Potvrdit mazání jednoho prvku"), m_s.confirmDeleteOne);
+    m_deleteMany = check(tEnv, "MazaniVice", QStringLiteral("Potvrdit mazání více prvků"), m_s.confirmDeleteMany);
+    m_tree = check(tEnv, "ShowTree", QStringLiteral("Zobrazit strom prvků předlohy"), m_s.showTree);
+    m_labels = check(tEnv, "PopisyPol", QStringLiteral("Místo názvů položek používat popisy"), m_s.fieldLabels);
+    m_sortFonts = check(tEnv, "PismaAbec", QStringLiteral("Nabídku písem řadit podle abecedy"), m_s.sortFonts);
+    m_moveOutside = check(tEnv, "PosunMimo", QStringLiteral("Povolit přesun prvku mimo oddíl"), m_s.moveOutside);
+    for (QCheckBox *c : {m_undoSave, m_deleteOne, m_deleteMany, m_tree, m_labels, m_sortFonts, m_moveOutside})
+        fEnv->addRow(c);
+    QStringList zooms;
+    for (int z : zoomEntries())
+        zooms << QStringLiteral("%1 %").arg(z);
+    m_zoom = combo(tEnv, "ImplMeritko", zooms, m_s.zoomEntry);
+    fEnv->addRow(QStringLiteral("Měřítko po otevření:"), m_zoom);
+    m_trackingH = check(tEnv, "TrackingH", QStringLiteral("Překreslovat při vodorovném posunu"), m_s.trackingH);
+    m_trackingV = check(tEnv, "TrackingV", QStringLiteral("Překreslovat při svislém posunu"), m_s.trackingV);
+    fEnv->addRow(m_trackingH);
+    fEnv->addRow(m_trackingV);
+    m_tabs->addTab(tEnv, QStringLiteral("Prostředí"));
+
+    // Rastr
+    auto *tRas = new QWidget(m_tabs);
+    auto *fRas = new QFormLayout(tRas);
+    m_showRaster = check(tRas, "RastrZobrazovat", QStringLiteral("Zobrazovat rastr"), m_s.showRaster);
+    m_snap = check(tRas, "RastrZarovnavat", QStringLiteral("Zarovnávat do rastru"), m_s.snapToRaster);
+    fRas->addRow(m_showRaster);
+    fRas->addRow(m_snap);
+    m_rasterX = number(tRas, "RastrX", m_s.rasterX, 1, 200);
+    m_rasterY = number(tRas, "RastrY", m_s.rasterY, 1, 200);
+    fRas->addRow(QStringLiteral("Rastr vodorovně (setiny palce):"), m_rasterX);
+    fRas->addRow(QStringLiteral("Rastr svisle (setiny palce):"), m_rasterY);
+    m_units = combo(tRas, "UseUnits",
+                    {QStringLiteral("0,01 palce"), QStringLiteral("0,1 mm"), QStringLiteral("0,1 pica"),
+                     QStringLiteral("1 bod"), QStringLiteral("10 twips")},
+                    m_s.units);
+    fRas->addRow(QStringLiteral("Výchozí měrné jednotky:"), m_units);
+    m_rulersLR = check(tRas, "ShowRulesLR", QStringLiteral("Zobrazit svislá pravítka vzdáleností"), m_s.rulersLR);
+    m_rulersTB = check(tRas, "ShowRulesTB", QStringLiteral("Zobrazit vodorovná pravítka vzdáleností"), m_s.rulersTB);
+    fRas->addRow(m_rulersLR);
+    fRas->addRow(m_rulersTB);
+    m_tabs->addTab(tRas, QStringLiteral("Rastr"));
+
+    // Předvolby
+    auto *tPre = new QWidget(m_tabs);
+    auto *fPre = new QFormLayout(tPre);
+    m_width = number(tPre, "ImplSirka", m_s.newWidth, 3, 5000);
+    m_height = number(tPre, "ImplVyska", m_s.newHeight, 3, 5000);
+    fPre->addRow(QStringLiteral("Šířka položky:"), m_width);
+    fPre->addRow(QStringLiteral("Výška položky:"), m_height);
+    const QStringList aligns{QStringLiteral("Vlevo"), QStringLiteral("Vpravo"), QStringLiteral("Na střed")};
+    m_alignText = combo(tPre, "ImplZarovnani", aligns, m_s.newAlignText);
+    m_alignNumber = combo(tPre, "ImplZarovnaniCi", aligns, m_s.newAlignNumber);
+    fPre->addRow(QStringLiteral("Zarovnání textu:"), m_alignText);
+    fPre->addRow(QStringLiteral("Zarovnání čísel:"), m_alignNumber);
+    m_byName = check(tPre, "SledPodle", QStringLiteral("Sledovat podle názvu"), m_s.trackByName);
+    fPre->addRow(m_byName);
+    auto *fontBox = new QGroupBox(QStringLiteral("Předvolené písmo"), tPre);
+    auto *fFont = new QFormLayout(fontBox);
+    m_fontName = new QComboBox(fontBox);
+    m_fontName->setObjectName(QStringLiteral("ImplNazevFontu"));
+    m_fontName->setEditable(true);
+    QStringList families = QFontDatabase::families();
+    if (m_s.sortFonts)
+        families.sort(Qt::CaseInsensitive);
+    m_fontName->addItems(families);
+    m_fontName->setCurrentText(m_s.fontName);
+    fFont->addRow(QStringLiteral("Písmo:"), m_fontName);
+    m_fontSize = number(fontBox, "ImplVyskaFontu", m_s.fontPoints(), 1, 400);
+    fFont->addRow(QStringLiteral("Velikost (body):"), m_fontSize);
+    auto *styles = new QHBoxLayout;
+    m_bold = check(fontBox, "tucne", QStringLiteral("Tučné"), m_s.fontStyle & 1);
+    m_italic = check(fontBox, "kurziva", QStringLiteral("Kurzíva"), m_s.fontStyle & 2);
+    m_underline = check(fontBox, "podtrzene", QStringLiteral("Podtržené"), m_s.fontStyle & 4);
+    styles->addWidget(m_bold);
+    styles->addWidget(m_italic);
+    styles->addWidget(m_underline);
+    fFont->addRow(QStringLiteral("Řez:"), styles);
+    m_fontColour = new QComboBox(fontBox);
+    m_fontColour->setObjectName(QStringLiteral("ImplBarvaFontu"));
+    for (int i = 0; i < 16; ++i)
+        m_fontColour->addItem(colourName(i), i);
+    m_fontColour->setCurrentIndex(std::clamp(m_s.fontColour, 0, 15));
+    fFont->addRow(QStringLiteral("Barva:"), m_fontColour);
+    QStringList scripts;
+    for (int i = 0; i < DesignerSettings::scriptCount(); ++i)
+        scripts << DesignerSettings::scriptName(i);
+    m_script = combo(fontBox, "ImplSkriptFontu", scripts, m_s.fontScript);
+    fFont->addRow(QStringLiteral("Skript:"), m_script);
+    auto *pick = new QPushButton(QStringLiteral("Předvolené písmo ..."), fontBox);
+    fFont->addRow(pick);
+    connect(pick, &QPushButton::clicked, this, [this] {
+        QFont f(m_fontName->currentText(), m_fontSize->value());
+        f.setBold(m_bold->isChecked());
+        f.setItalic(m_italic->isChecked());
+        f.setUnderline(m_underline->isChecked());
+        bool ok = false;
+        const QFont chosen = QFontDialog::getFont(&ok, f, this, QStringLiteral("Předvolené písmo"));
+        if (!ok)
+            return;
+        m_fontName->setCurrentText(chosen.family());
+        m_fontSize->setValue(std::max(1, chosen.pointSize()));
+        m_bold->setChecked(chosen.bold());
+        m_italic->setChecked(chosen.italic());
+        m_underline->setChecked(chosen.underline());
+    });
+    fPre->addRow(fontBox);
+    m_tabs->addTab(tPre, QStringLiteral("Předvolby"));
+
+    auto *buttons = new QDialogButtonBox(this);
+    buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(QStringLiteral("Zrušit"), QDialogButtonBox::RejectRole);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    lay->addWidget(buttons);
+}
+
+DesignerSettings EnvironmentDialog::settings() const
+{
+    DesignerSettings s = m_s;
+    s.undoSteps = m_undo->value();
+    s.keepUndoAfterSave = m_undoSave->isChecked();
+    s.confirmDeleteOne = m_deleteOne->isChecked();
+    s.confirmDeleteMany = m_deleteMany->isChecked();
+    s.showTree = m_tree->isChecked();
+    s.fieldLabels = m_labels->isChecked();
+    s.sortFonts = m_sortFonts->isChecked();
+    s.moveOutside = m_moveOutside->isChecked();
+    s.zoomEntry = m_zoom->currentIndex();
+    s.trackingH = m_trackingH->isChecked();
+    s.trackingV = m_trackingV->isChecked();
+    s.showRaster = m_showRaster->isChecked();
+    s.snapToRaster = m_snap->isChecked();
+    s.rasterX = m_rasterX->value();
+    s.rasterY = m_rasterY->value();
+    s.units = m_units->currentIndex();
+    s.rulersLR = m_rulersLR->isChecked();
+    s.rulersTB = m_rulersTB->isChecked();
+    s.newWidth = m_width->value();
+    s.newHeight = m_height->value();
+    s.newAlignText = m_alignText->currentIndex();
+    s.newAlignNumber = m_alignNumber->currentIndex();
+    s.trackByName = m_byName->isChecked();
+    const QString name = m_fontName->currentText().trimmed();
+    s.fontName = name.isEmpty() ? m_s.fontName : name;
+    if (m_fontSize->value() != m_s.fontPoints())   // a stored height stays as it is
+        s.fontSize = m_fontSize->value();
+    s.fontStyle = (m_s.fontStyle & ~7) | (m_bold->isChecked() ? 1 : 0) | (m_italic->isChecked() ? 2 : 0)
+        | (m_underline->isChecked() ? 4 : 0);
+    s.fontColour = m_fontColour->currentIndex();
+    s.fontScript = m_script->currentIndex();
+    return s;
 }
 
 } // namespace tz::rep::design

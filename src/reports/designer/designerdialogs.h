@@ -3,6 +3,7 @@
 // "Tvorba výrazu pro výpočet funkce" with its check, the user function
 // "Nastavení parametrů funkce" and the report settings "Nastavení parametrů
 // sestavy".
+#include "designersettings.h"
 #include "reportmodel.h"
 
 #include <QDialog>
@@ -106,5 +107,33 @@ private:
     QSpinBox *m_groupStartHeight = nullptr, *m_groupEndHeight = nullptr;
     int m_groupRow = -1;
 };
+
+// "Prostředí editoru sestav": the environment settings in three tabs
+// ("Prostředí", "Rastr", "Předvolby"); settings() gives the result. Every
+// control carries the settings file's key as its object name.
+class EnvironmentDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit EnvironmentDialog(const DesignerSettings &settings, QWidget *parent = nullptr);
+    DesignerSettings settings() const;
+    QTabWidget *tabs() const { return m_tabs; }
+
+private:
+    DesignerSettings m_s;
+    QTabWidget *m_tabs = nullptr;
+    QSpinBox *m_undo = nullptr, *m_rasterX = nullptr, *m_rasterY = nullptr, *m_width = nullptr, *m_height = nullptr,
+             *m_fontSize = nullptr;
+    QCheckBox *m_deleteOne = nullptr, *m_deleteMany = nullptr, *m_undoSave = nullptr, *m_tree = nullptr,
+              *m_labels = nullptr, *m_sortFonts = nullptr, *m_moveOutside = nullptr, *m_showRaster = nullptr,
+              *m_snap = nullptr, *m_rulersLR = nullptr, *m_rulersTB = nullptr, *m_trackingH = nullptr,
+              *m_trackingV = nullptr, *m_byName = nullptr, *m_bold = nullptr, *m_italic = nullptr,
+              *m_underline = nullptr;
+    QComboBox *m_zoom = nullptr, *m_units = nullptr, *m_alignText = nullptr, *m_alignNumber = nullptr,
+              *m_fontName = nullptr, *m_fontColour = nullptr, *m_script = nullptr;
+    QLabel *m_fontSample = nullptr;
+};
+
+// The zoom entries of the designer (ImplMeritko is an index into them).
+const QList<int> &zoomEntries();
 
 } // namespace tz::rep::design

@@ -23,6 +23,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -34,7 +35,6 @@
 namespace tz::rep::design {
 
 namespace {
-const QList<int> kZooms = {30, 40, 50, 60, 75, 90, 100, 125, 150, 200};
 
 struct PaletteEntry {
     const char *tab;
@@ -84,6 +84,7 @@ DesignerWindow::DesignerWindow(DesignDocument *doc, TSestava *context, const Des
     if (m_doc->undoStack()->count() == 0)
         m_doc->setUndoLimit(settings.undoSteps);
     m_doc->setMoveOutside(settings.moveOutside);
+    m_doc->setShowFieldLabels(settings.fieldLabels);
 
     m_paper = new PaperView(doc, this);
     m_paper->setShowRaster(settings.showRaster);
@@ -93,6 +94,8 @@ DesignerWindow::DesignerWindow(DesignDocument *doc, TSestava *context, const Des
     m_scroll = new QScrollArea(this);
     m_scroll->setWidget(m_paper);
     m_scroll->setBackgroundRole(QPalette::Dark);
+    m_scroll->horizontalScrollBar()->setTracking(settings.trackingH);
+    m_scroll->verticalScrollBar()->setTracking(settings.trackingV);
 
     auto *central = new QWidget(this);
     auto *lay = new QVBoxLayout(central);
@@ -218,13 +221,15 @@ void DesignerWindow::buildActions()
     connect(aPrint, &QAction::triggered, this, [this] { previewOrPrint(true); });
     QAction *aSettings = addAction(QStringLiteral("ANastaveni"), QStringLiteral("Nastavení předlohy..."));
     connect(aSettings, &QAction::triggered, this, &DesignerWindow::reportSettings);
+    QAction *aEnv = addAction(QStringLiteral("AProstredi"), QStringLiteral("Nastavení prostředí..."));
+    connect(aEnv, &QAction::triggered, this, &DesignerWindow::environmentSettings);
     QAction *aEnd = addAction(QStringLiteral("AKonec"), QStringLiteral("Konec oprav"));
     connect(aEnd, &QAction::triggered, this, &QWidget::close);
     mPredloha->addActions({aNova, aSave, aSaveAs});
     mPredloha->addSeparator();
     mPredloha->addActions({aPreview, aPrint});
     mPredloha->addSeparator();
-    mPredloha->addAction(aSettings);
+    mPredloha->addActions({aSettings, aEnv});
     mPredloha->addSeparator();
     mPredloha->addAction(aEnd);
 
@@ -308,9 +313,9 @@ void DesignerWindow::buildActions()
     bar->addSeparator();
     bar->addWidget(new QLabel(QStringLiteral(" Měřítko: "), bar));
     m_zoom = new QComboBox(bar);
-    for (int z : kZooms)
+    for (int z : zoomEntries())
         m_zoom->addItem(QStringLiteral("%1 %").arg(z), z);
-    m_zoom->setCurrentIndex(std::clamp(m_settings.zoomEntry, 0, int(kZooms.size()) - 1));
+    m_zoom->setCurrentIndex(std::clamp(m_settings.zoomEntry, 0, int(zoomEntries().size()) - 1));
     m_paper->setZoom(m_zoom->currentData().toInt());
     connect(m_zoom, &QComboBox::currentIndexChanged, this, [this] { m_paper->setZoom(m_zoom->currentData().toInt()); });
     bar->addWidget(m_zoom);
@@ -399,7 +404,7 @@ TSiReportElement DesignerWindow::prototype(int kind, int reference) const
         e.fontSize = m_settings.fontPoints();
         e.fontColour = basicColour(std::clamp(m_settings.fontColour, 0, 15));
         e.fontStyle = m_settings.fontStyle;
-        e.charset = 238;
+        e.charset = m_settings.fontCharset();
         const bool number = kind == ekSystemValue && reference >= 2;
         e.layout = number ? m_settings.newAlignNumber : m_settings.newAlignText;
         if (kind == ekText)
@@ -721,8 +726,10 @@ void DesignerWindow::buildSidePanel()
     dock->setWidget(tabs);
     addDockWidget(Qt::RightDockWidgetArea, dock);
     dock->setMinimumWidth(290);
+    m_dock = dock;
     QAction *aTree = m_actions.value(QStringLiteral("AStrom"));
-    aTree->setChecked(true);
+    aTree->setChecked(m_settings.showTree);
+    dock->setVisible(m_settings.showTree);
     connect(aTree, &QAction::toggled, dock, &QWidget::setVisible);
     connect(dock, &QDockWidget::visibilityChanged, aTree, [aTree, dock] {
         const QSignalBlocker b(aTree);
@@ -810,36 +817,11 @@ void DesignerWindow::fillProperties()
     m_reference->clear();
     const TSestavaTyp &t = m_doc->target();
     if (one) {
-        switch (e->kind) {
-        case ekField:
-        case ekFieldLabel:
-            for (int i = 0; i < t.fieldNames.size(); ++i)
-                m_reference->addItem(t.fieldNames[i], i);
-            break;
-        case ekParameter:
-            for (int i = 0; i < std::max<int>(t.Parametry.size(), e->reference + 1); ++i)
-                m_reference->addItem(QStringLiteral("%1: %2").arg(i + 1).arg(t.Parametry.value(i)), i);
-            break;
-        case ekSystemValue: {
-            static const char *const names[] = {"Datum tisku", "Čas tisku", "Pořadové číslo řádku",
-                                                "Pořadové číslo strany", "Celkový počet stran"};
-            for (int i = 0; i < 5; ++i)
-                m_reference->addItem(QString::fromUtf8(names[i]), i);
-            for (int k = 0; k < std::max<int>(1, int(t.def.groups.size())); ++k) {
-                m_reference->addItem(QStringLiteral("Číslo řádku ve skupině %1").arg(k + 1), 5 + 2 * k);
-                m_reference->addItem(QStringLiteral("Pořadové číslo skupiny %1").arg(k + 1), 6 + 2 * k);
-            }
-            break;
-        }
-        case ekFunction:
-            for (int i = 0; i < int(t.def.functions.size()); ++i)
-                m_reference->addItem(t.def.functions[size_t(i)].displayText(), i);
-            break;
-        default: break;
-        }
+        for (const auto &[caption, value] : referenceChoices(t, e->kind, e->reference, m_settings.fieldLabels))
+            m_reference->addItem(caption, value);
         int idx = m_reference->findData(e->reference);
         if ((e->kind == ekField || e->kind == ekFieldLabel) && e->trackedByName())
-            idx = m_reference->findText(e->referenceName, Qt::MatchFixedString);
+            idx = m_reference->findData(int(t.fieldNames.indexOf(e->referenceName)));
         m_reference->setCurrentIndex(idx);
     }
     m_reference->setEnabled(m_reference->count() > 0);
@@ -915,6 +897,45 @@ void DesignerWindow::deleteSelected()
         && !showMessage(MessageKind::Question, QStringLiteral("Potvrzení"), QStringLiteral("Smazat všechny vybrané prvky?")))
         return;
     m_doc->deleteSelected();
+}
+
+void DesignerWindow::environmentSettings()
+{
+    EnvironmentDialog dlg(m_settings, this);
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    const DesignerSettings s = dlg.settings();
+    if (!m_settingsPath.isEmpty() && !s.save(m_settingsPath))
+        showMessage(MessageKind::Error, QStringLiteral("Chyba"),
+                    QStringLiteral("Nastavení prostředí se nepodařilo uložit do souboru „%1“.").arg(m_settingsPath));
+    applySettings(s);
+}
+
+void DesignerWindow::applySettings(const DesignerSettings &s)
+{
+    m_settings = s;
+    m_doc->setKeepUndoAfterSave(s.keepUndoAfterSave);
+    m_doc->setUndoDepth(s.undoSteps);
+    m_doc->setMoveOutside(s.moveOutside);
+    m_doc->setShowFieldLabels(s.fieldLabels);
+    m_paper->setMoveOutside(s.moveOutside);
+    for (const auto &[name, on] : {std::pair{"ARastr", s.showRaster}, std::pair{"AZarovnavat", s.snapToRaster}})
+        m_actions.value(QString::fromLatin1(name))->setChecked(on);
+    m_paper->setShowRaster(s.showRaster);
+    m_paper->setSnap(s.snapToRaster);
+    {
+        const QSignalBlocker b(m_actions.value(QStringLiteral("APravitka")));
+        m_actions.value(QStringLiteral("APravitka"))->setChecked(s.rulersLR || s.rulersTB);
+    }
+    m_paper->setRulers(s.rulersLR, s.rulersTB);
+    m_actions.value(QStringLiteral("AStrom"))->setChecked(s.showTree);
+    m_dock->setVisible(s.showTree);
+    m_scroll->horizontalScrollBar()->setTracking(s.trackingH);
+    m_scroll->verticalScrollBar()->setTracking(s.trackingV);
+    m_paper->update();
+    refreshTree();
+    fillProperties();
+    refreshState();
 }
 
 void DesignerWindow::editProperties()

@@ -54,6 +54,12 @@ public:
     void deleteSelected();
     // "Opravit vlastnosti prvku" of the one selected element.
     void editProperties();
+    // "Nastavení prostředí...": the dialog, saved into the settings file and taken at once.
+    void environmentSettings();
+    void applySettings(const DesignerSettings &s);
+    const DesignerSettings &settings() const { return m_settings; }
+    // The engine's settings file the environment is saved into.
+    void setSettingsFile(const QString &path) { m_settingsPath = path; }
 
     QAction *action(const QString &objectName) const;
     DesignDocument *document() const { return m_doc; }
@@ -111,6 +117,8 @@ private:
     QTabWidget *m_palette = nullptr;
     QTreeWidget *m_tree = nullptr;
     QListWidget *m_functions = nullptr;
+    QWidget *m_dock = nullptr;
+    QString m_settingsPath;
     QComboBox *m_definitions = nullptr;
     QComboBox *m_zoom = nullptr;
     QHash<QString, QAction *> m_actions;
