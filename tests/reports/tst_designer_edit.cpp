@@ -17,6 +17,8 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QDoubleSpinBox>
+#include <QProcess>
 #include <QFile>
 #include <QLineEdit>
 #include <QMimeData>
@@ -473,6 +475,98 @@ private slots:
         tzt::MessageRecorder msgs;
         msgs.answer = false;
         w.close();
+    }
+
+    // "Nastavení předlohy...": a user paper format added through "Přidej"
+    // (kept in the engine's settings file), margins, the background picture
+    // and its printing, copies and the record limit; the report printed to
+    // PDF has the paper's size, the picture and only the limited records.
+    void reportSettings()
+    {
+        QTemporaryDir dir;
+        const QString ini = dir.filePath(QStringLiteral("SestDLL.ini"));
+        const QString path = dir.filePath(QStringLiteral("nastaveni.pts"));
+        QVERIFY(writeBytes(path, encodeDefinition(withBodyElement(
+                                     QStringLiteral("T,2,NAZEV,0,0,300,20,Arial,10,0,0,0,0,238,\"\",0,0,0,\"\",0,\"\"")))));
+        QImage red(40, 30, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        QVERIFY(red.save(dir.filePath(QStringLiteral("pozadi.png"))));
+        MemoryDataSource src({{QStringLiteral("NAZEV")}},
+                             {{QStringLiteral("Řetěz A")}, {QStringLiteral("Lano B")}, {QStringLiteral("Hák C")}});
+        TSestava rep;
+        rep.dataSource = &src;
+        rep.setReportDirIgnore(false);
+        rep.setReportDir(dir.path());
+        rep.setReportName(QStringLiteral("nastaveni"));
+        rep.IniFileName = ini;
+        rep.collectFields();
+        DesignDocument doc;
+        QVERIFY(doc.open(path, rep.fieldNames).ok());
+        DesignerWindow w(&doc, &rep, DesignerSettings());
+        w.setSettingsFile(ini);
+        QString chosenFormat;
+        int shownWidth = 0;
+        onNextDialog<ReportSettingsDialog>([&](ReportSettingsDialog *d) {
+            QTimer::singleShot(0, [] {
+                auto *f = qobject_cast<PaperFormatDialog *>(QApplication::activeModalWidget());
+                if (!f)
+                    return;
+                f->findChild<QLineEdit *>(QStringLiteral("nazevFormatu"))->setText(QStringLiteral("Štítek 4x3"));
+                f->findChild<QDoubleSpinBox *>(QStringLiteral("sirkaFormatu"))->setValue(400);
+                f->findChild<QDoubleSpinBox *>(QStringLiteral("vyskaFormatu"))->setValue(300);
+                f->findChild<QPushButton *>(QStringLiteral("konec"))->click();
+            });
+            d->findChild<QPushButton *>(QStringLiteral("pridej"))->click();
+            chosenFormat = d->findChild<QComboBox *>(QStringLiteral("formatPapiru"))->currentText();
+            shownWidth = int(d->findChild<QDoubleSpinBox *>(QStringLiteral("sirkaPapiru"))->value());
+            for (const char *m : {"okrajVlevo", "okrajVpravo", "okrajNahore", "okrajDole"})
+                d->findChild<QDoubleSpinBox *>(QString::fromLatin1(m))->setValue(20);
+            d->findChild<QCheckBox *>(QStringLiteral("pozadiVychozi"))->click();
+            d->findChild<QCheckBox *>(QStringLiteral("pozadiTisk"))->click();
+            d->findChild<QLineEdit *>(QStringLiteral("pozadiSoubor"))->setText(QStringLiteral("pozadi.png"));
+            d->findChild<QSpinBox *>(QStringLiteral("maxZaznamu"))->setValue(2);
+            d->findChild<QSpinBox *>(QStringLiteral("kopie"))->setValue(2);
+            d->accept();
+        });
+        w.action(QStringLiteral("ANastaveni"))->trigger();
+        QCOMPARE(chosenFormat, QStringLiteral("Štítek 4x3 *"));
+        QCOMPARE(shownWidth, 400);
+        // the user format is in the engine's settings file
+        TListFormatu formats;
+        QVERIFY(formats.loadUserFormats(ini));
+        QCOMPARE(formats.formats().size(), TListFormatu::kBuiltInCount + 1);
+        QCOMPARE(formats.formats().last().name, QStringLiteral("Štítek 4x3"));
+        QCOMPARE(formats.formats().last().width, 400);
+        QCOMPARE(formats.formats().last().height, 300);
+        QCOMPARE(doc.undoStack()->undoText(), change::sections);
+        QCOMPARE(rep.maxRecords, 2);
+        QCOMPARE(rep.printCopies, 2);
+        QVERIFY(doc.save().ok());
+        QCOMPARE(sectionLines(path, QStringLiteral("I")).filter(QRegularExpression(QStringLiteral("^I,[27],"))),
+                 (QStringList{QStringLiteral("I,2,0,400,300,20,20,20,20,1,0"), QStringLiteral("I,7,1,1,0,0,0,0,0,pozadi.png")}));
+
+        // printed: 4 x 3 inches, the picture under the rows, two rows only
+        const QString pdf = dir.filePath(QStringLiteral("nastaveni.pdf"));
+        QCOMPARE(rep.exportTo(QStringLiteral("pdf"), pdf), seOK);
+        QFile f(pdf);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        static const QRegularExpression box(QStringLiteral("/MediaBox \\[0 0 288(\\.0+)? 216(\\.0+)?\\]"));
+        QVERIFY(QString::fromLatin1(f.readAll()).contains(box));
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+        QVERIFY(text.waitForFinished(30000));
+        const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+        QVERIFY2(printed.contains(QStringLiteral("Řetěz A")) && printed.contains(QStringLiteral("Lano B")), qPrintable(printed));
+        QVERIFY2(!printed.contains(QStringLiteral("Hák C")), qPrintable(printed));
+        QProcess raster;
+        raster.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("30"), QStringLiteral("-png"),
+                                                  QStringLiteral("-singlefile"), pdf, dir.filePath(QStringLiteral("strana"))});
+        QVERIFY(raster.waitForFinished(30000));
+        const QImage page(dir.filePath(QStringLiteral("strana.png")));
+        QVERIFY(!page.isNull());
+        QCOMPARE(page.size(), QSize(120, 90));
+        const QColor below = page.pixelColor(page.width() / 2, page.height() - 10);
+        QVERIFY2(below.red() > 200 && below.green() < 80 && below.blue() < 80, qPrintable(below.name()));
     }
 
     // Pictures of the environment dialog (TAVOZZ_SCREENSHOT_DIR).

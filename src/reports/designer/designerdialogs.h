@@ -10,6 +10,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -76,28 +77,75 @@ private:
     QWidget *m_numeric = nullptr;
 };
 
-// Report settings over a copy of the definition; definition() gives the result.
+// "Formát papíru": name and size of a paper format in the designer's unit.
+// Read-only ("Ukaž") or for a new user format ("Přidej").
+class PaperFormatDialog : public QDialog {
+    Q_OBJECT
+public:
+    PaperFormatDialog(const TFormatPapiru &f, int unit, bool readOnly, QWidget *parent = nullptr);
+    TFormatPapiru format() const;
+
+private:
+    int m_unit;
+    QLineEdit *m_name = nullptr;
+    QDoubleSpinBox *m_width = nullptr, *m_height = nullptr;
+};
+
+// What the report settings change on the report component itself (not kept
+// in the definition): copies, page range, record limit, one record.
+struct ComponentSettings {
+    int copies = 1;
+    int startPage = 1;
+    int endPage = 9999;
+    int maxRecords = 0;
+    bool oneRecord = false;
+    bool operator==(const ComponentSettings &) const = default;
+};
+
+// Report settings over a copy of the definition; definition() gives the
+// result. Paper formats are the built-in ones and the user formats of the
+// engine's settings file (added or removed there at once).
 class ReportSettingsDialog : public QDialog {
     Q_OBJECT
 public:
-    ReportSettingsDialog(const TSestavaTyp &report, bool isDetail, QWidget *parent = nullptr);
+    ReportSettingsDialog(const TSestavaTyp &report, bool isDetail, const QString &iniPath = {},
+                         const QString &file = {}, const ComponentSettings &component = {}, QWidget *parent = nullptr);
     ReportDefinition definition() const;
+    ComponentSettings component() const;
     QTabWidget *tabs() const { return m_tabs; }
+    const TListFormatu &formats() const { return m_formats; }
 
 private:
     void loadGroup(int row);
     void storeGroup(int row);
     void fillGroups();
+    void fillFormats(int select);
+    void formatChosen();
+    void sizeEdited();
+    void addFormat();
+    void showFormat();
+    void removeFormat();
     ReportDefinition m_def;
     const TSestavaTyp &m_report;
+    QString m_iniPath;
+    int m_unit = 0;
+    TListFormatu m_formats;
+    bool m_syncingFormat = false;
     QTabWidget *m_tabs = nullptr;
     QLineEdit *m_description = nullptr;
+    QSpinBox *m_copies = nullptr, *m_firstPage = nullptr, *m_lastPage = nullptr, *m_maxRecords = nullptr;
+    QCheckBox *m_oneRecord = nullptr;
+    QComboBox *m_format = nullptr;
     QComboBox *m_orientation = nullptr;
     QCheckBox *m_orientationChange = nullptr;
-    QSpinBox *m_paperW = nullptr, *m_paperH = nullptr, *m_margins[4] = {}, *m_columns = nullptr, *m_gap = nullptr;
+    QDoubleSpinBox *m_paperW = nullptr, *m_paperH = nullptr, *m_margins[4] = {}, *m_gap = nullptr;
+    QSpinBox *m_columns = nullptr;
     QComboBox *m_rasterType = nullptr, *m_pitch = nullptr, *m_spacing = nullptr, *m_units = nullptr;
     QSpinBox *m_rasterX = nullptr, *m_rasterY = nullptr;
     QCheckBox *m_showRaster = nullptr, *m_snap = nullptr;
+    QCheckBox *m_bgDefault = nullptr, *m_bgPrint = nullptr, *m_bgWhole = nullptr;
+    QLineEdit *m_bgFile = nullptr;
+    QDoubleSpinBox *m_bgBox[4] = {};
     QCheckBox *m_visible[5] = {};
     QSpinBox *m_height[5] = {};
     QCheckBox *m_options[8] = {};

@@ -985,9 +985,24 @@ void DesignerWindow::deleteFunction(int index)
 
 void DesignerWindow::reportSettings()
 {
-    ReportSettingsDialog dlg(m_doc->target(), m_doc->target().isDetail(), this);
+    const TSestavaTyp &own = m_context ? static_cast<const TSestavaTyp &>(*m_context) : m_doc->report();
+    const ComponentSettings before{.copies = own.printCopies, .startPage = own.startPage, .endPage = own.endPage,
+                                   .maxRecords = own.maxRecords, .oneRecord = own.tiskJedenZaznam};
+    ReportSettingsDialog dlg(m_doc->target(), m_doc->target().isDetail(), m_settingsPath, m_doc->path(), before, this);
     if (dlg.exec() != QDialog::Accepted)
         return;
+    // copies, range and record limit belong to the component that prints
+    const ComponentSettings c = dlg.component();
+    for (TSestavaTyp *r : {static_cast<TSestavaTyp *>(m_context), &m_doc->report(),
+                           static_cast<TSestavaTyp *>(m_standalone.get())}) {
+        if (!r)
+            continue;
+        r->printCopies = c.copies;
+        r->startPage = c.startPage;
+        r->endPage = c.endPage;
+        r->maxRecords = c.maxRecords;
+        r->tiskJedenZaznam = c.oneRecord;
+    }
     m_doc->changeDefinition(dlg.definition(), change::sections);
 }
 
@@ -1018,6 +1033,12 @@ void DesignerWindow::previewOrPrint(bool print)
             m_standaloneSource = std::make_unique<MemoryDataSource>(std::move(cols));
             m_standalone = std::make_unique<TSestava>();
             m_standalone->dataSource = m_standaloneSource.get();
+            m_standalone->printCopies = m_doc->report().printCopies;
+            m_standalone->startPage = m_doc->report().startPage;
+            m_standalone->endPage = m_doc->report().endPage;
+            m_standalone->maxRecords = m_doc->report().maxRecords;
+            m_standalone->tiskJedenZaznam = m_doc->report().tiskJedenZaznam;
+            m_standalone->IniFileName = m_settingsPath;
         }
         rep = m_standalone.get();
     }
