@@ -8,9 +8,18 @@
 #include "designersettings.h"
 #include "designerwindow.h"
 #include "elementproperties.h"
+#include "newdefinition.h"
+#include "newdefinitionwizard.h"
 #include "inifile.h"
 #include "paperview.h"
 #include "reporttestutil.h"
+
+#ifdef TAVOZZ_CLI
+#include "dataset.h"
+#include "datasetsource.h"
+#include "db.h"
+#include "processrun.h"
+#endif
 
 #include <QApplication>
 #include <QCheckBox>
@@ -21,6 +30,8 @@
 #include <QProcess>
 #include <QFile>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QRadioButton>
 #include <QMimeData>
 #include <QPushButton>
 #include <QSpinBox>
@@ -567,6 +578,151 @@ private slots:
         QCOMPARE(page.size(), QSize(120, 90));
         const QColor below = page.pixelColor(page.width() / 2, page.height() - 10);
         QVERIFY2(below.red() > 200 && below.green() < 80 && below.blue() < 80, qPrintable(below.name()));
+    }
+
+#ifdef TAVOZZ_CLI
+    // "Nová předloha...": the question, the wizard's steps over the fields of
+    // the accessories of a new demonstration data directory, a list that
+    // previews at once with its rows and prints them to PDF.
+    void wizardOverDemoData()
+    {
+        QTemporaryDir dir;
+        const QString data = dir.filePath(QStringLiteral("data"));
+        const Run init = runProcess(QStringLiteral(TAVOZZ_CLI), {QStringLiteral("init"), data, QStringLiteral("--demo")});
+        QVERIFY2(init.code == 0, qPrintable(init.err));
+        const QString dbDir = QFileInfo::exists(QDir(data).filePath(QString::fromLatin1(tz::db::Database::FileName)))
+            ? data : QDir(data).filePath(QStringLiteral("DATAZZ"));
+        tz::db::Database db;
+        db.openSqlite(dbDir);
+        tz::db::Dataset ds(&db, QStringLiteral("basic"));
+        ds.setSql(QStringLiteral("select * from basic order by PORADI"));
+        ds.open();
+        DatasetSource src(&ds);
+        QVERIFY(src.open());
+        const int evid = src.fieldIndex(QStringLiteral("EVID_C"));
+        QVERIFY(evid >= 0);
+        QStringList numbers;
+        for (src.first(); !src.eof(); src.next())
+            if (!src.text(evid).isEmpty())
+                numbers << src.text(evid);
+        QVERIFY(numbers.size() >= 2);
+
+        TSestava rep;
+        rep.dataSource = &src;
+        rep.setReportDirIgnore(false);
+        rep.setReportDir(dir.path());
+        rep.setReportName(QStringLiteral("seznam"));
+        rep.IniFileName = dir.filePath(QStringLiteral("SestDLL.ini"));
+        rep.collectFields();
+        DesignDocument doc;
+        QVERIFY(doc.openForEditing(rep.DefinitionFileName(), [](const QString &) { return true; }, rep.fieldNames).ok());
+        DesignerWindow w(&doc, &rep, DesignerSettings());
+        w.setSettingsFile(rep.IniFileName);
+        tzt::MessageRecorder msgs;
+        msgs.answer = true;   // "Zrušit všechny prvky a začít s návrhem nové předlohy?"
+        const QString shots = qEnvironmentVariable("TAVOZZ_SCREENSHOT_DIR");
+        QString refused;
+        int pages = 0;
+        onNextDialog<NewDefinitionWizard>([&](NewDefinitionWizard *wz) {
+            auto shot = [&](int step) {
+                if (!shots.isEmpty())
+                    wz->grab().save(shots + QStringLiteral("/designer-wizard-%1.png").arg(step));
+            };
+            // without a field the wizard goes no further
+            wz->next();
+            if (!msgs.messages.empty())
+                refused = msgs.messages.back().text;
+            QCOMPARE(wz->currentId(), 0);
+            for (const QString &name : {QStringLiteral("EVID_C"), QStringLiteral("OZNACENI"), QStringLiteral("POPIS")}) {
+                for (int i = 0; i < wz->availableList()->count(); ++i) {
+                    QListWidgetItem *it = wz->availableList()->item(i);
+                    if (it->text() == name || it->text().endsWith(QStringLiteral("(%1)").arg(name)))
+                        it->setSelected(true);
+                }
+                wz->findChild<QPushButton *>(QStringLiteral("pridat"))->click();
+            }
+            shot(1);
+            wz->next();
+            wz->findChild<QLineEdit *>(QStringLiteral("nadpis"))->setText(QStringLiteral("Seznam vázacích prostředků"));
+            wz->findChild<QRadioButton *>(QStringLiteral("sloupce"))->click();
+            shot(2);
+            wz->next();
+            wz->findChild<QComboBox *>(QStringLiteral("orientace"))->setCurrentIndex(1);
+            shot(3);
+            pages = wz->pageIds().size();
+            wz->button(QWizard::FinishButton)->click();
+        });
+        w.action(QStringLiteral("ANova"))->trigger();
+        QCOMPARE(refused, QStringLiteral("Nebyly vybrány žádné položky. Návrh nemůže být proveden!"));
+        QCOMPARE(pages, 3);
+        QCOMPARE(doc.undoStack()->undoText(), QStringLiteral("nová předloha"));
+        const ReportDefinition &d = doc.def();
+        QCOMPARE(d.sections[skBody].elements.size(), size_t(3));
+        QCOMPARE(d.sections[skBody].elements[0].reference, int(rep.fieldNames.indexOf(QStringLiteral("EVID_C"))));
+        QCOMPARE(d.sections[skPageHeader].elements.size(), size_t(4));   // three labels and the line under them
+        QCOMPARE(d.pageSetup.orientation, 1);
+
+        // previewed at once: the rows of the data
+        QStringList shown;
+        w.showPreview = [&](TSestava &r) {
+            for (int p = 0; p < r.pages.pageCount(); ++p)
+                shown << tzt::texts(r.pages, p);
+        };
+        w.preview();
+        QVERIFY2(shown.contains(QStringLiteral("Seznam vázacích prostředků")), qPrintable(shown.join(u'|')));
+        for (const QString &n : numbers)
+            QVERIFY2(shown.contains(n), qPrintable(n + QStringLiteral(" not in ") + shown.join(u'|')));
+
+        // saved and printed from the file
+        QVERIFY(doc.save().ok());
+        const QString pdf = dir.filePath(QStringLiteral("seznam.pdf"));
+        QCOMPARE(rep.exportTo(QStringLiteral("pdf"), pdf), seOK);
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf,
+                                                 QStringLiteral("-")});
+        QVERIFY(text.waitForFinished(30000));
+        const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+        QVERIFY2(printed.contains(QStringLiteral("Seznam vázacích prostředků")), qPrintable(printed));
+        QVERIFY2(printed.contains(QStringLiteral("Stránka číslo:")), qPrintable(printed));
+        for (const QString &n : numbers)
+            QVERIFY2(printed.contains(n), qPrintable(n + QStringLiteral(" not in ") + printed));
+        msgs.answer = false;
+        w.close();
+    }
+#endif
+
+    // The generated list: the positions of the Part's layout.
+    void generatedColumns()
+    {
+        DesignerSettings s;
+        WizardOptions o;
+        o.fields = {{0, QStringLiteral("A"), QStringLiteral("Á"), 10, false}, {1, QStringLiteral("B"), {}, 200, true}};
+        const ReportDefinition d = generateDefinition(o, s);
+        const int W = 826 - 100;
+        // 10 characters of a 10 point font: 10 * 7 + 20 = 90; the second one fills a row of its own
+        QCOMPARE(d.sections[skBody].elements[0].width, 90);
+        QCOMPARE(d.sections[skBody].elements[1].width, W);
+        QCOMPARE(d.sections[skBody].elements[1].top, 20);
+        QCOMPARE(d.sections[skBody].elements[1].layout & 3, int(alRight));
+        // two rows: a line under them, the body 48 high, the header 56
+        QCOMPARE(d.sections[skBody].elements[2].kind, int(ekLine));
+        QCOMPARE(d.sections[skBody].elements[2].top, 40);
+        QCOMPARE(d.sections[skBody].height, 48);
+        QCOMPARE(d.sections[skPageHeader].height, 56);
+        QCOMPARE(d.sections[skPageHeader].elements[0].kind, int(ekFieldLabel));
+        QCOMPARE(d.sections[skReportStart].height, 96);
+        QCOMPARE(d.sections[skReportStart].elements[0].width, W);
+        QCOMPARE(d.sections[skPageFooter].elements[1].left, W - 48);
+        QVERIFY(!d.sections[skReportEnd].visible);
+        o.labelsAsText = true;
+        o.rowStyle = true;
+        const ReportDefinition card = generateDefinition(o, s);
+        QCOMPARE(card.sections[skBody].elements[0].kind, int(ekText));
+        QCOMPARE(card.sections[skBody].elements[0].text, QStringLiteral("Á"));
+        QCOMPARE(card.sections[skBody].elements[0].width, 120);
+        QCOMPARE(card.sections[skBody].elements[1].left, 128);
+        QCOMPARE(card.sections[skBody].elements[1].width, W - 128);
+        QVERIFY(!card.sections[skPageHeader].visible);
     }
 
     // Pictures of the environment dialog (TAVOZZ_SCREENSHOT_DIR).

@@ -2,6 +2,7 @@
 
 #include "designerdialogs.h"
 #include "elementproperties.h"
+#include "newdefinitionwizard.h"
 #include "paperview.h"
 #include "previewwindow.h"
 
@@ -181,18 +182,7 @@ void DesignerWindow::buildActions()
     QMenu *mZobrazit = menuBar()->addMenu(QStringLiteral("&Zobrazit"));
 
     QAction *aNova = addAction(QStringLiteral("ANova"), QStringLiteral("Nová předloha..."));
-    connect(aNova, &QAction::triggered, this, [this] {
-        if (!showMessage(MessageKind::Question, QStringLiteral("Potvrzení"),
-                         QStringLiteral("Zrušit všechny prvky a začít s návrhem nové předlohy?")))
-            return;
-        ReportDefinition d = m_doc->def();
-        const PageSetup page = d.pageSetup;
-        const bool hadPage = d.hasPageSetup;
-        d.clear();
-        d.pageSetup = page;
-        d.hasPageSetup = hadPage;
-        m_doc->changeDefinition(d, QStringLiteral("nová předloha"));
-    });
+    connect(aNova, &QAction::triggered, this, &DesignerWindow::newDefinition);
     QAction *aSave = addAction(QStringLiteral("AUlozit"), QStringLiteral("Uložit předlohu"), QKeySequence::Save);
     connect(aSave, &QAction::triggered, this, &DesignerWindow::saveDefinition);
     QAction *aSaveAs = addAction(QStringLiteral("AUlozitJako"), QStringLiteral("Uložit předlohu jako..."));
@@ -897,6 +887,58 @@ void DesignerWindow::deleteSelected()
         && !showMessage(MessageKind::Question, QStringLiteral("Potvrzení"), QStringLiteral("Smazat všechny vybrané prvky?")))
         return;
     m_doc->deleteSelected();
+}
+
+QList<WizardField> DesignerWindow::wizardFields() const
+{
+    const TSestavaTyp &t = m_doc->target();
+    const ReportDataSource *src = (m_context && !t.isDetail()) ? m_context->dataSource : nullptr;
+    QList<WizardField> out;
+    for (int i = 0; i < t.fieldNames.size(); ++i) {
+        WizardField f;
+        f.position = i;
+        f.name = t.fieldNames[i];
+        f.label = t.fieldLabels.value(i);
+        const int s = src ? src->fieldIndex(f.name) : -1;
+        if (s >= 0) {
+            if (f.label.isEmpty())
+                f.label = src->fieldLabel(s);
+            f.displayWidth = src->displayWidth(s);
+            const SourceFieldType type = src->fieldType(s);
+            f.number = type == SourceFieldType::Integer || type == SourceFieldType::Float;
+        }
+        out << f;
+    }
+    return out;
+}
+
+void DesignerWindow::newDefinition()
+{
+    if (!showMessage(MessageKind::Question, QStringLiteral("Potvrzení"),
+                     QStringLiteral("Zrušit všechny prvky a začít s návrhem nové předlohy?")))
+        return;
+    const ReportDefinition &cur = m_doc->def();
+    const bool detail = m_doc->target().isDetail();
+    const PageSetup page = cur.hasPageSetup ? cur.pageSetup : processPageSetup();
+    TListFormatu formats;
+    if (!m_settingsPath.isEmpty())
+        formats.loadUserFormats(m_settingsPath);
+    NewDefinitionWizard wizard(wizardFields(), m_settings, page, formats, detail, this);
+    if (wizard.exec() != QDialog::Accepted)
+        return;
+    ReportDefinition d;
+    if (wizard.manual()) {
+        d.hasPageSetup = cur.hasPageSetup;
+        d.pageSetup = cur.pageSetup;
+        d.units = m_settings.units;
+        d.grid.rasterX = m_settings.rasterX;
+        d.grid.rasterY = m_settings.rasterY;
+        d.grid.showRaster = m_settings.showRaster;
+        d.grid.snapToRaster = m_settings.snapToRaster;
+    } else {
+        d = generateDefinition(wizard.chosenOptions(), m_settings);
+    }
+    m_doc->changeDefinition(d, QStringLiteral("nová předloha"));
 }
 
 void DesignerWindow::environmentSettings()

@@ -13,6 +13,7 @@
 // closes the window.
 #include "designdocument.h"
 #include "designersettings.h"
+#include "newdefinition.h"
 #include "sestava.h"
 
 #include <QMainWindow>
@@ -56,6 +57,10 @@ public:
     void editProperties();
     // "Nastavení prostředí...": the dialog, saved into the settings file and taken at once.
     void environmentSettings();
+    // "Nová předloha...": the question, then the wizard "Návrh nové předlohy".
+    void newDefinition();
+    // The fields the wizard offers: the data source's, with labels and widths.
+    QList<WizardField> wizardFields() const;
     void applySettings(const DesignerSettings &s);
     const DesignerSettings &settings() const { return m_settings; }
     // The engine's settings file the environment is saved into.
