@@ -725,6 +725,114 @@ private slots:
         QVERIFY(!card.sections[skPageHeader].visible);
     }
 
+    // The element clipboard is the system clipboard: copied in one designer
+    // window, pasted in another over other data; a field tracked by name finds
+    // its field there, the lines are also plain text.
+    void clipboardBetweenWindows()
+    {
+        QTemporaryDir dir;
+        const QString pathA = dir.filePath(QStringLiteral("a.pts")), pathB = dir.filePath(QStringLiteral("b.pts"));
+        QStringList a = withBodyElement(kBarcode);
+        a << QStringLiteral("T,2,POPIS,16,80,200,20,Arial,10,0,0,1,0,238,\"\",0,0,0,\"\",0,\"\"");
+        QVERIFY(writeBytes(pathA, encodeDefinition(a)));
+        QVERIFY(writeBytes(pathB, encodeDefinition(withBodyElement(kText))));
+        DesignDocument docA, docB;
+        QVERIFY(docA.open(pathA, fieldNames()).ok());
+        const QStringList otherFields{QStringLiteral("POPIS"), QStringLiteral("EVID_C")};
+        QVERIFY(docB.open(pathB, otherFields).ok());
+        DesignerWindow wa(&docA, nullptr, DesignerSettings());
+        DesignerWindow wb(&docB, nullptr, DesignerSettings());
+        QApplication::clipboard()->clear();
+        QVERIFY(!wb.action(QStringLiteral("AVlozit"))->isEnabled());
+        docA.setSelection({{skBody, 0}, {skBody, 1}});
+        wa.action(QStringLiteral("AKopirovat"))->trigger();
+        const QMimeData *mime = QApplication::clipboard()->mimeData();
+        QVERIFY(mime && mime->hasFormat(DesignDocument::kElementsMime));
+        QVERIFY(mime->text().contains(QStringLiteral("T,12,0,0,0,200,60,")));
+        QVERIFY(wb.action(QStringLiteral("AVlozit"))->isEnabled());
+        // into the page header of the other window
+        docB.setSelection({});
+        docB.insertElement(skPageHeader, TSiReportElement{});
+        docB.setSelection({{skPageHeader, 0}});
+        wb.action(QStringLiteral("AVlozit"))->trigger();
+        QCOMPARE(docB.undoStack()->undoText(), change::paste);
+        const auto &header = docB.def().sections[skPageHeader].elements;
+        QCOMPARE(header.size(), size_t(3));
+        QCOMPARE(header[1], docA.def().sections[skBody].elements[0]);
+        QCOMPARE(header[2].referenceName, QStringLiteral("POPIS"));
+        QCOMPARE(header[2].reference, 0);   // POPIS is the first field there
+        QCOMPARE(header[2].top, 20);        // kept inside the header (40 high)
+        QCOMPARE(docB.selection(), (QList<ElementRef>{{skPageHeader, 1}, {skPageHeader, 2}}));
+        // saved, the pasted lines are in the file
+        QVERIFY(docB.save().ok());
+        const QStringList h = sectionLines(pathB, QStringLiteral("H"));
+        QCOMPARE(h.size(), 3);
+        QCOMPARE(h[1], QStringLiteral("H,12,0,0,0,200,60,,8,0,14,32,15,0,\"'123456789012'\",0,0,0,\"\",0,\"\""));
+        QCOMPARE(h[2], QStringLiteral("H,2,POPIS,16,20,200,20,Arial,10,0,0,1,0,238,\"\",0,0,0,\"\",0,\"\""));
+        // pasted again into its own section, a copy is shifted by one raster step
+        wa.action(QStringLiteral("AVlozit"))->trigger();
+        QCOMPARE(docA.def().sections[skBody].elements.size(), size_t(4));
+        QCOMPARE(docA.def().sections[skBody].elements[2].left, 8);
+        QCOMPARE(docA.def().sections[skBody].elements[2].top, 8);
+    }
+
+    // Dragging an element over another section moves it there when moving
+    // outside a section is allowed ("PosunMimo"); without it, it stays.
+    void dragIntoAnotherSection_data()
+    {
+        QTest::addColumn<bool>("moveOutside");
+        QTest::newRow("PosunMimo") << true;
+        QTest::newRow("bez PosunMimo") << false;
+    }
+    void dragIntoAnotherSection()
+    {
+        QFETCH(bool, moveOutside);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("presun.pts"));
+        const QByteArray original = encodeDefinition(withBodyElement(QStringLiteral(
+            "T,1,0,16,120,200,20,Arial,10,0,0,0,0,238,\"Text\",0,0,0,\"\",0,\"\"")));
+        QVERIFY(writeBytes(path, original));
+        DesignDocument doc;
+        QVERIFY(doc.open(path).ok());
+        DesignerSettings s;
+        s.moveOutside = moveOutside;
+        s.keepUndoAfterSave = true;
+        DesignerWindow w(&doc, nullptr, s);
+        PaperView &paper = *w.paper();
+        paper.setRulers(false, false);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const ElementRef a{skBody, 0};
+        // from the body up into the page header, 8 below its top
+        const QPoint from = paper.elementRect(a).topLeft() + QPoint(5, 5);
+        const QPoint to = paper.bandRect(skPageHeader).topLeft() + QPoint(paper.elementRect(a).left() + 5, 5 + int(8 * 0.96))
+            - QPoint(paper.bandRect(skPageHeader).left(), 0);
+        QTest::mousePress(&paper, Qt::LeftButton, {}, from);
+        QMouseEvent move(QEvent::MouseMove, to, paper.mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&paper, &move);
+        QTest::mouseRelease(&paper, Qt::LeftButton, {}, to);
+        if (moveOutside) {
+            QCOMPARE(doc.def().sections[skBody].elements.size(), size_t(0));
+            QCOMPARE(doc.def().sections[skPageHeader].elements.size(), size_t(1));
+            QCOMPARE(doc.def().sections[skPageHeader].elements[0].top, 8);
+            QCOMPARE(doc.def().sections[skPageHeader].elements[0].left, 16);
+            QCOMPARE(doc.undoStack()->count(), 1);
+            QCOMPARE(doc.undoStack()->undoText(), change::move);
+            QVERIFY(doc.save().ok());
+            QCOMPARE(sectionLines(path, QStringLiteral("H")),
+                     QStringList{QStringLiteral("H,1,0,16,8,200,20,Arial,10,0,0,0,0,238,\"Text\",0,0,0,\"\",0,\"\"")});
+            doc.undoStack()->undo();
+            QVERIFY(doc.save().ok());
+            QCOMPARE(readBytes(path), original);
+        } else {
+            QCOMPARE(doc.def().sections[skPageHeader].elements.size(), size_t(0));
+            QCOMPARE(doc.def().sections[skBody].elements.size(), size_t(1));
+            QCOMPARE(doc.def().sections[skBody].elements[0].top, 0);   // up to the top of its own section
+        }
+        tzt::MessageRecorder msgs;
+        w.close();
+    }
+
     // Pictures of the environment dialog (TAVOZZ_SCREENSHOT_DIR).
     void environmentScreenshots()
     {

@@ -167,10 +167,21 @@ public:
     void setBoxes(const QList<ElementRef> &refs, const QList<QRect> &boxes, const QString &name);
     ElementRef insertElement(int section, const TSiReportElement &e, const QString &name = change::insert);
     void deleteSelected();
+    // The element clipboard (the system clipboard, MIME type kElementsMime:
+    // the elements' definition lines).
     void copySelected();
     void cutSelected();
     static bool canPaste();
     void paste(int section);
+    static const QString kElementsMime;
+    static const QString kOriginMime;
+    // The definition lines of elements (body tag) and back, references by
+    // name resolved in this definition.
+    static TPredloha elementLines(const std::vector<TSiReportElement> &elements);
+    std::vector<TSiReportElement> elementsFromLines(const TPredloha &lines) const;
+    // Moves the selection into another section (one undo step "posun prvku"):
+    // each element to its new top-left corner in that section, in selection order.
+    void moveToSection(int section, const QList<QPoint> &topLefts);
     void bringToFront();
     void sendToBack();
     void snapSelected();

@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDockWidget>
@@ -140,6 +141,9 @@ DesignerWindow::DesignerWindow(DesignDocument *doc, TSestava *context, const Des
         }
         m_syncing = false;
     });
+    // another designer window (or program) may fill the clipboard
+    if (QClipboard *cb = QGuiApplication::clipboard())
+        connect(cb, &QClipboard::dataChanged, this, &DesignerWindow::refreshState);
     connect(m_doc, &DesignDocument::definitionSwitched, this, [this] {
         if (m_definitions) {
             const QSignalBlocker b(m_definitions);
