@@ -123,7 +123,12 @@ class TestDesignerEdit : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() { resetProcessPageSetup(); }
+    void init()
+    {
+        resetProcessPageSetup();
+        // no printer unless a test says otherwise
+        ReportSettingsDialog::printerMinimumMargins = [] { return std::optional<QMargins>(); };
+    }
 
     // One property of one element kind set through the properties dialog:
     // the saved line, the name of the undo step, and undo to the original bytes.
@@ -539,7 +544,13 @@ private slots:
             d->findChild<QSpinBox *>(QStringLiteral("kopie"))->setValue(2);
             d->accept();
         });
+        // the printer prints no nearer than 0,25 inch to the left and right edge: widened after the question
+        ReportSettingsDialog::printerMinimumMargins = [] { return std::optional<QMargins>(QMargins(25, 10, 25, 10)); };
+        tzt::MessageRecorder msgs;
+        msgs.answer = true;
         w.action(QStringLiteral("ANastaveni"))->trigger();
+        QCOMPARE(msgs.messages.size(), size_t(1));
+        QVERIFY(msgs.messages[0].text.startsWith(QStringLiteral("Nastavené okraje tisku jsou menší, než umožňuje připojená tiskárna.")));
         QCOMPARE(chosenFormat, QStringLiteral("Štítek 4x3 *"));
         QCOMPARE(shownWidth, 400);
         // the user format is in the engine's settings file
@@ -554,7 +565,7 @@ private slots:
         QCOMPARE(rep.printCopies, 2);
         QVERIFY(doc.save().ok());
         QCOMPARE(sectionLines(path, QStringLiteral("I")).filter(QRegularExpression(QStringLiteral("^I,[27],"))),
-                 (QStringList{QStringLiteral("I,2,0,400,300,20,20,20,20,1,0"), QStringLiteral("I,7,1,1,0,0,0,0,0,pozadi.png")}));
+                 (QStringList{QStringLiteral("I,2,0,400,300,25,25,20,20,1,0"), QStringLiteral("I,7,1,1,0,0,0,0,0,pozadi.png")}));
 
         // printed: 4 x 3 inches, the picture under the rows, two rows only
         const QString pdf = dir.filePath(QStringLiteral("nastaveni.pdf"));

@@ -9,6 +9,11 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QPageLayout>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+#include <cmath>
 #include <QFontDialog>
 #include <QApplication>
 #include <QCheckBox>
@@ -742,6 +747,39 @@ ReportDefinition ReportSettingsDialog::definition() const
         if (c->isChecked())
             d.sections[size_t(c->property("section").toInt())].options |= c->property("bit").toInt();
     return d;
+}
+
+std::function<std::optional<QMargins>()> ReportSettingsDialog::printerMinimumMargins = []() -> std::optional<QMargins> {
+    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    if (info.isNull())
+        return std::nullopt;
+    QPrinter printer(info);
+    QPageLayout layout = printer.pageLayout();
+    layout.setUnits(QPageLayout::Inch);
+    const QMarginsF m = layout.minimumMargins();
+    auto h = [](qreal inch) { return int(std::ceil(inch * 100 - 1e-6)); };
+    return QMargins(h(m.left()), h(m.top()), h(m.right()), h(m.bottom()));
+};
+
+void ReportSettingsDialog::accept()
+{
+    // margins smaller than the printer can print: offered to be widened
+    if (m_margins[0]->isEnabled() && printerMinimumMargins) {
+        if (const std::optional<QMargins> min = printerMinimumMargins()) {
+            const int minimum[4] = {min->left(), min->right(), min->top(), min->bottom()};
+            bool smaller = false;
+            for (int i = 0; i < 4; ++i)
+                smaller = smaller || hundredthsOf(m_margins[i]) < minimum[i];
+            if (smaller
+                && showMessage(MessageKind::Question, QStringLiteral("Potvrzení"),
+                               QStringLiteral("Nastavené okraje tisku jsou menší, než umožňuje připojená tiskárna. "
+                                              "Upravit velikost okrajů podle možností tiskárny?")))
+                for (int i = 0; i < 4; ++i)
+                    if (hundredthsOf(m_margins[i]) < minimum[i])
+                        setHundredths(m_margins[i], minimum[i]);
+        }
+    }
+    QDialog::accept();
 }
 
 ComponentSettings ReportSettingsDialog::component() const

@@ -7,6 +7,10 @@
 #include "reportmodel.h"
 
 #include <QDialog>
+#include <QMargins>
+
+#include <functional>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -114,6 +118,11 @@ public:
     ComponentSettings component() const;
     QTabWidget *tabs() const { return m_tabs; }
     const TListFormatu &formats() const { return m_formats; }
+    // The smallest margins (hundredths of an inch: left, top, right, bottom)
+    // the connected printer allows; nullopt without a printer. Replaceable
+    // (tests).
+    static std::function<std::optional<QMargins>()> printerMinimumMargins;
+    void accept() override;
 
 private:
     void loadGroup(int row);
