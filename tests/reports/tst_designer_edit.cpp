@@ -357,6 +357,21 @@ private slots:
         Q_EMIT w.colourCombo()->activated(red);
         QCOMPARE(doc.element({skBody, 0})->penColour, basicColour(9));
         QCOMPARE(doc.undoStack()->count(), 2);
+
+        // a barcode's type where other elements show their content
+        const QString barcodePath = dir.filePath(QStringLiteral("kod.pts"));
+        QVERIFY(writeBytes(barcodePath, encodeDefinition(withBodyElement(kBarcode))));
+        DesignDocument code;
+        QVERIFY(code.open(barcodePath).ok());
+        DesignerWindow wc(&code, nullptr, DesignerSettings());
+        code.setSelection({{skBody, 0}});
+        QCOMPARE(wc.referenceCombo()->currentText(), QStringLiteral("EAN 13"));
+        const int qr = wc.referenceCombo()->findData(int(kBarcodeQr));
+        QVERIFY(qr >= 0);
+        wc.referenceCombo()->setCurrentIndex(qr);
+        Q_EMIT wc.referenceCombo()->activated(qr);
+        QCOMPARE(code.element({skBody, 0})->penStyle, int(kBarcodeQr));
+        QCOMPARE(code.undoStack()->undoText(), change::element);
     }
 
     // "Nastavení prostředí...": every key written into the engine's settings

@@ -666,6 +666,11 @@ void DesignerWindow::referenceChanged(int index)
         return;
     TSiReportElement e = *cur;
     const int ref = m_reference->itemData(index).toInt();
+    if (e.kind == ekBarcode) {
+        e.penStyle = ref;
+        m_doc->changeElement(m_doc->selection().first(), e, change::element);
+        return;
+    }
     e.reference = ref;
     if (e.kind == ekField || e.kind == ekFieldLabel) {
         if (e.trackedByName())
@@ -810,7 +815,12 @@ void DesignerWindow::fillProperties()
     // what the element shows
     m_reference->clear();
     const TSestavaTyp &t = m_doc->target();
-    if (one) {
+    if (one && e->kind == ekBarcode) {
+        // the barcode's type where a text element shows its content
+        for (int i = 0; i < kBarcodeTypeCount; ++i)
+            m_reference->addItem(barcodeTypeNameOf(i), i);
+        m_reference->setCurrentIndex(m_reference->findData(e->barcodeType()));
+    } else if (one) {
         for (const auto &[caption, value] : referenceChoices(t, e->kind, e->reference, m_settings.fieldLabels))
             m_reference->addItem(caption, value);
         int idx = m_reference->findData(e->reference);
