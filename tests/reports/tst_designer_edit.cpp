@@ -859,6 +859,40 @@ private slots:
         w.close();
     }
 
+    // The designer window at 1366 x 768 with a barcode selected, and the
+    // report settings' paper page (TAVOZZ_SCREENSHOT_DIR).
+    void windowScreenshots()
+    {
+        const QString dir = qEnvironmentVariable("TAVOZZ_SCREENSHOT_DIR");
+        if (dir.isEmpty())
+            QSKIP("TAVOZZ_SCREENSHOT_DIR not set");
+        QTemporaryDir tmp;
+        const QString path = tmp.filePath(QStringLiteral("okno.pts"));
+        QStringList lines = withBodyElement(kBarcode);
+        lines << kLine << QString(kField).replace(QStringLiteral(",16,8,"), QStringLiteral(",260,8,"));
+        QVERIFY(writeBytes(path, encodeDefinition(lines)));
+        DesignDocument doc;
+        QVERIFY(doc.open(path, fieldNames()).ok());
+        DesignerSettings s;
+        s.showTree = true;
+        DesignerWindow w(&doc, nullptr, s);
+        w.resize(1366, 768);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        doc.setSelection({{skBody, 0}});
+        QTest::qWait(50);
+        QVERIFY(w.grab().save(dir + QStringLiteral("/designer-window-barcode.png")));
+        ReportSettingsDialog d(doc.report(), false);
+        d.tabs()->setCurrentIndex(1);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        QVERIFY(d.grab().save(dir + QStringLiteral("/designer-report-settings-paper.png")));
+        d.tabs()->setCurrentIndex(2);
+        QVERIFY(d.grab().save(dir + QStringLiteral("/designer-report-settings-raster.png")));
+        tzt::MessageRecorder msgs;
+        w.close();
+    }
+
     // Pictures of the environment dialog (TAVOZZ_SCREENSHOT_DIR).
     void environmentScreenshots()
     {

@@ -302,7 +302,6 @@ QDoubleSpinBox *unitSpin(QWidget *parent, int hundredths, int unit, const QStrin
     s->setObjectName(name);
     s->setDecimals(unit == 0 ? 0 : 1);
     s->setRange(0, toUnit(20000, unit));
-    s->setSuffix(u' ' + unitName(unit));
     s->setValue(toUnit(hundredths, unit));
     s->setProperty("stored", hundredths);
     s->setProperty("shown", s->value());
@@ -455,6 +454,7 @@ ReportSettingsDialog::ReportSettingsDialog(const TSestavaTyp &report, bool isDet
     m_gap = unitSpin(tPap, m_def.columnGap, m_unit, QStringLiteral("mezera"));
     fPap->addRow(QStringLiteral("Počet sloupců tisku:"), m_columns);
     fPap->addRow(QStringLiteral("Mezera mezi sloupci:"), m_gap);
+    fPap->addRow(new QLabel(QStringLiteral("Délky v jednotkách %1.").arg(unitName(m_unit)), tPap));
     fillFormats(-1);
     connect(m_format, &QComboBox::activated, this, &ReportSettingsDialog::formatChosen);
     connect(m_paperW, &QDoubleSpinBox::valueChanged, this, &ReportSettingsDialog::sizeEdited);
@@ -541,6 +541,7 @@ ReportSettingsDialog::ReportSettingsDialog(const TSestavaTyp &report, bool isDet
         place->addWidget(m_bgBox[i], i / 2, (i % 2) * 2 + 1);
     }
     fBg->addRow(place);
+    fBg->addRow(new QLabel(QStringLiteral("Délky v jednotkách %1; šířka a výška 0 = rozměr papíru.").arg(unitName(m_unit)), bg));
     auto syncBackground = [this] {
         m_bgPrint->setEnabled(!m_bgDefault->isChecked());
         for (QDoubleSpinBox *s : m_bgBox)

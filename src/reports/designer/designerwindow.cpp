@@ -249,6 +249,7 @@ void DesignerWindow::buildActions()
     QAction *aProps = addAction(QStringLiteral("AVlastnosti"), QStringLiteral("Opravit vlastnosti prvku"),
                                 QKeySequence(Qt::ALT | Qt::Key_Return));
     connect(aProps, &QAction::triggered, this, &DesignerWindow::editProperties);
+    aProps->setIconText(QStringLiteral("Vlastnosti..."));
     QAction *aFront = addAction(QStringLiteral("ADopredu"), QStringLiteral("Přenést dopředu"));
     connect(aFront, &QAction::triggered, m_doc, &DesignDocument::bringToFront);
     QAction *aBack = addAction(QStringLiteral("ADozadu"), QStringLiteral("Přesunout dozadu"));
