@@ -893,6 +893,21 @@ private slots:
         w.close();
     }
 
+    // The environment dialog closed with OK unchanged gives the settings it
+    // was opened with, also values outside its lists.
+    void environmentUntouched()
+    {
+        DesignerSettings s;
+        s.fontColour = 0x123456;
+        s.fontScript = 7;
+        s.fontSize = -20;
+        s.fontName = QStringLiteral("Nepřítomné písmo");
+        s.undoSteps = 25;
+        s.units = 3;
+        EnvironmentDialog d(s);
+        QVERIFY(d.settings() == s);
+    }
+
     // Pictures of the environment dialog (TAVOZZ_SCREENSHOT_DIR).
     void environmentScreenshots()
     {

@@ -991,12 +991,18 @@ EnvironmentDialog::EnvironmentDialog(const DesignerSettings &settings, QWidget *
     m_fontColour->setObjectName(QStringLiteral("ImplBarvaFontu"));
     for (int i = 0; i < 16; ++i)
         m_fontColour->addItem(colourName(i), i);
-    m_fontColour->setCurrentIndex(std::clamp(m_s.fontColour, 0, 15));
+    if (m_s.fontColour < 0 || m_s.fontColour > 15)   // a stored value outside the table stays
+        m_fontColour->addItem(QStringLiteral("(barva %1)").arg(m_s.fontColour), m_s.fontColour);
+    m_fontColour->setCurrentIndex(m_fontColour->findData(m_s.fontColour));
     fFont->addRow(QStringLiteral("Barva:"), m_fontColour);
     QStringList scripts;
     for (int i = 0; i < DesignerSettings::scriptCount(); ++i)
         scripts << DesignerSettings::scriptName(i);
     m_script = combo(fontBox, "ImplSkriptFontu", scripts, m_s.fontScript);
+    if (m_s.fontScript < 0 || m_s.fontScript >= DesignerSettings::scriptCount()) {
+        m_script->addItem(QStringLiteral("(položka %1)").arg(m_s.fontScript));
+        m_script->setCurrentIndex(m_script->count() - 1);
+    }
     fFont->addRow(QStringLiteral("Skript:"), m_script);
     auto *pick = new QPushButton(QStringLiteral("Předvolené písmo ..."), fontBox);
     fFont->addRow(pick);
@@ -1058,8 +1064,9 @@ DesignerSettings EnvironmentDialog::settings() const
         s.fontSize = m_fontSize->value();
     s.fontStyle = (m_s.fontStyle & ~7) | (m_bold->isChecked() ? 1 : 0) | (m_italic->isChecked() ? 2 : 0)
         | (m_underline->isChecked() ? 4 : 0);
-    s.fontColour = m_fontColour->currentIndex();
-    s.fontScript = m_script->currentIndex();
+    s.fontColour = m_fontColour->currentData().toInt();
+    if (m_script->currentIndex() < DesignerSettings::scriptCount())
+        s.fontScript = m_script->currentIndex();
     return s;
 }
 
