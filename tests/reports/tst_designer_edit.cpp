@@ -108,6 +108,9 @@ const QString kText = QStringLiteral("T,1,0,16,8,200,20,Arial,10,0,0,0,0,238,\"T
 const QString kField = QStringLiteral("T,2,1,16,8,200,20,Arial,10,0,0,1,0,238,\"\",0,0,0,\"\",0,\"\"");
 const QString kSysValue = QStringLiteral("T,5,0,16,8,100,20,Arial,10,0,2,0,0,238,\"\",0,0,0,\"\",0,\"\"");
 const QString kFunction = QStringLiteral("T,6,0,16,8,100,20,Arial,10,0,1,0,0,238,\"\",0,0,0,\"\",0,\"\"");
+const QString kFieldLabel = QStringLiteral("T,3,0,16,8,200,20,Arial,10,0,0,0,0,238,\"\",0,0,0,\"\",0,\"\"");
+const QString kParameter = QStringLiteral("T,4,0,16,8,200,20,Arial,10,0,0,0,0,238,\"\",0,0,0,\"\",0,\"\"");
+const QString kPaintBox = QStringLiteral("T,13,0,0,0,100,100,,1,0,0,0,15,1,\"\",,,,\"\",0,\"\"");
 const QString kLine = QStringLiteral("T,7,0,0,40,400,3,,1,0,0,8,15,0,\"\",,,,\"\",0,\"\"");
 const QString kFrame = QStringLiteral("T,8,8,0,0,300,100,,1,0,0,0,15,0,\"\",,,,\"\",0,\"\"");
 const QString kRound = QStringLiteral("T,9,9,0,0,300,100,,1,0,0,0,15,0,\"\",,,,\"\",0,\"\"");
@@ -191,6 +194,17 @@ private slots:
             QStringLiteral("T,5,0,16,8,100,20,Arial,10,0,2,0,0,238,\"d.M.yyyy\",0,0,0,\"\",0,\"\""), change::text);
         row("function by name", kFunction, "sledovani", 1,
             QStringLiteral("T,6,Soucet,16,8,100,20,Arial,10,0,1,0,0,238,\"\",0,0,0,\"\",0,\"\""), el);
+        row("field label right", kFieldLabel, "zarovnani", 1,
+            QStringLiteral("T,3,0,16,8,200,20,Arial,10,0,0,1,0,238,\"\",0,0,0,\"\",0,\"\""), change::alignment);
+        row("field label italic", kFieldLabel, "kurziva", true,
+            QStringLiteral("T,3,0,16,8,200,20,Arial,10,0,2,0,0,238,\"\",0,0,0,\"\",0,\"\""), font);
+        row("parameter frame left", kParameter, "caraVlevo", true,
+            QStringLiteral("T,4,0,16,8,200,20,Arial,10,0,0,0,1,238,\"\",0,0,0,\"\",0,\"\""), el);
+        // drawing surfaces
+        row("paint box variable height", kPaintBox, "promennaVyska", true,
+            QStringLiteral("T,13,0,0,0,100,100,,1,0,0,64,15,1,\"\",,,,\"\",0,\"\""), el);
+        row("paint box factor", kPaintBox, "faktor", 3,
+            QStringLiteral("T,13,0,0,0,100,100,,1,0,0,0,15,3,\"\",,,,\"\",0,\"\""), el);
         // lines
         row("line left edge", kLine, "hranaVlevo", true,
             QStringLiteral("T,7,0,0,40,400,3,,1,0,0,9,15,0,\"\",,,,\"\",0,\"\""), el);
