@@ -4,6 +4,16 @@
 
 namespace tz::rep {
 
+int ReportDataSource::displayWidth(int i) const
+{
+    switch (fieldType(i)) {
+    case SourceFieldType::String:
+    case SourceFieldType::Memo: return 20;
+    case SourceFieldType::Boolean: return 4;
+    default: return 10;
+    }
+}
+
 int ReportDataSource::fieldIndex(const QString &name) const
 {
     for (int i = 0; i < fieldCount(); ++i)

@@ -41,6 +41,8 @@ public:
     virtual QString fieldName(int i) const = 0;
     virtual QString fieldLabel(int i) const { return fieldName(i); }
     virtual SourceFieldType fieldType(int i) const = 0;
+    // Width of the field's values in characters (what a new definition gives it).
+    virtual int displayWidth(int i) const;
     // Position of a field, case-insensitive; -1 when unknown.
     virtual int fieldIndex(const QString &name) const;
 

@@ -419,6 +419,14 @@ void TListFormatu::add(const TFormatPapiru &f)
     m_formats.append(c);
 }
 
+bool TListFormatu::remove(int index)
+{
+    if (index < kBuiltInCount || index >= m_formats.size())
+        return false;
+    m_formats.removeAt(index);
+    return true;
+}
+
 int TListFormatu::find(int width, int height) const
 {
     for (int i = 0; i < m_formats.size(); ++i)

@@ -356,6 +356,8 @@ public:
     TListFormatu();   // the built-in formats
     const QList<TFormatPapiru> &formats() const { return m_formats; }
     void add(const TFormatPapiru &f);
+    // Removes a user format (built-in formats stay); false for any other index.
+    bool remove(int index);
     // The first format of the given size, or -1.
     int find(int width, int height) const;
     // User formats from the settings file (section "FormatyPapiru"); false

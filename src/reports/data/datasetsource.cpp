@@ -1,5 +1,7 @@
 #include "datasetsource.h"
 
+#include <algorithm>
+
 #include "dataset.h"
 
 namespace tz::rep {
@@ -88,6 +90,18 @@ QString DatasetSource::fieldLabel(int i) const
     if (x >= 0 && x < int(m_extra.size()) && !m_extra[size_t(x)].label.isEmpty())
         return m_extra[size_t(x)].label;
     return name;
+}
+
+int DatasetSource::displayWidth(int i) const
+{
+    // the list's own width, else the stored length of a text
+    if (tz::db::Field *f = field(i)) {
+        if (f->displayWidth() > 0)
+            return f->displayWidth();
+        if (fieldType(i) == SourceFieldType::String && f->size() > 0)
+            return std::min(f->size(), 40);
+    }
+    return ReportDataSource::displayWidth(i);
 }
 
 SourceFieldType DatasetSource::fieldType(int i) const

@@ -51,6 +51,7 @@ public:
     QString fieldName(int i) const override;
     QString fieldLabel(int i) const override;
     SourceFieldType fieldType(int i) const override;
+    int displayWidth(int i) const override;
     void first() override;
     void next() override;
     bool eof() const override;

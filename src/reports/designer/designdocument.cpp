@@ -1,7 +1,10 @@
 #include "designdocument.h"
 #include "savefile.h"
 
+#include <QClipboard>
 #include <QDir>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -9,6 +12,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <utility>
 
 namespace tz::rep::design {
 
@@ -66,8 +70,8 @@ class InsertCommand : public QUndoCommand {
 public:
     // `refs` sorted ascending; each is the element's position after insertion.
     InsertCommand(DesignDocument *doc, int definition, QList<ElementRef> refs, std::vector<TSiReportElement> elements,
-                  bool inserting, const QString &name)
-        : QUndoCommand(name), m_doc(doc), m_def(definition), m_refs(std::move(refs)), m_elements(std::move(elements)),
+                  bool inserting, const QString &name, QUndoCommand *parent = nullptr)
+        : QUndoCommand(name, parent), m_doc(doc), m_def(definition), m_refs(std::move(refs)), m_elements(std::move(elements)),
           m_inserting(inserting)
     {
     }
@@ -387,10 +391,13 @@ LoadStatus DesignDocument::save()
         return st;
     m_openedBytes = out;
     m_openedCanonical = bytes();
-    if (m_keepUndoAfterSave)
+    if (m_keepUndoAfterSave) {
         m_stack.setClean();
-    else
+    } else {
         m_stack.clear();
+        if (m_pendingUndoLimit > 0)
+            m_stack.setUndoLimit(std::exchange(m_pendingUndoLimit, 0));
+    }
     Q_EMIT changed();
     return st;
 }
@@ -413,6 +420,27 @@ void DesignDocument::setUndoLimit(int steps)
 {
     m_stack.clear();
     m_stack.setUndoLimit(std::max(1, steps));
+}
+
+void DesignDocument::setUndoDepth(int steps)
+{
+    steps = std::max(1, steps);
+    if (m_stack.count() == 0) {
+        m_stack.setUndoLimit(steps);
+        m_pendingUndoLimit = 0;
+        return;
+    }
+    if (steps == m_stack.undoLimit())
+        return;
+    // the stack takes a new limit only while it is empty: now when nothing
+    // can be undone, else when the next save starts a new history
+    if (m_stack.index() == 0 && m_stack.isClean()) {
+        m_stack.clear();
+        m_stack.setUndoLimit(steps);
+        m_pendingUndoLimit = 0;
+    } else {
+        m_pendingUndoLimit = steps;
+    }
 }
 
 QString DesignDocument::undoHint() const
@@ -629,16 +657,77 @@ void DesignDocument::deleteSelected()
     m_stack.push(new InsertCommand(this, m_current, refs, std::move(elements), false, change::remove));
 }
 
+// The element clipboard is the system clipboard: the elements as definition
+// lines (Windows-1250, CR LF) under their own MIME type, so that another
+// designer window, also of another process, can paste them; the same lines as
+// plain text for a text editor. Where no clipboard exists (no GUI), a
+// clipboard of the process stands in.
+const QString DesignDocument::kElementsMime = QStringLiteral("application/x-tavozz-prvky-predlohy");
+const QString DesignDocument::kOriginMime = QStringLiteral("application/x-tavozz-prvky-puvod");
+
+TPredloha DesignDocument::elementLines(const std::vector<TSiReportElement> &elements)
+{
+    TSestavaTyp tmp;
+    tmp.def.sections[skBody].elements = elements;
+    TPredloha out;
+    for (const QString &l : writeDefinition(tmp))
+        if (l.startsWith(QLatin1String("T,")))
+            out << l;
+    return out;
+}
+
+std::vector<TSiReportElement> DesignDocument::elementsFromLines(const TPredloha &lines) const
+{
+    TPredloha body;
+    for (const QString &l : lines)
+        if (l.startsWith(QLatin1String("T,")))
+            body << l;
+    TSestavaTyp tmp;
+    if (body.isEmpty() || !takeOverDefinition(tmp, body, QStringLiteral("schránka")).ok())
+        return {};
+    std::vector<TSiReportElement> out = tmp.def.sections[skBody].elements;
+    // references by name find their field or function in this definition
+    const TSestavaTyp &t = target();
+    for (TSiReportElement &e : out) {
+        if (!e.trackedByName())
+            continue;
+        if (e.kind == ekField || e.kind == ekFieldLabel) {
+            const int i = int(t.fieldNames.indexOf(e.referenceName));
+            if (i >= 0)
+                e.reference = i;
+        } else if (e.kind == ekFunction) {
+            for (int i = 0; i < int(t.def.functions.size()); ++i)
+                if (t.def.functions[size_t(i)].name == e.referenceName)
+                    e.reference = i;
+        }
+    }
+    return out;
+}
+
 void DesignDocument::copySelected()
 {
     if (m_selection.isEmpty())
         return;
-    Clipboard &c = clipboard();
-    c.elements.clear();
     const QList<ElementRef> refs = sorted(m_selection);
+    std::vector<TSiReportElement> elements;
     for (const ElementRef &r : refs)
-        c.elements.push_back(*element(r));
+        elements.push_back(*element(r));
+    const TPredloha lines = elementLines(elements);
+    const QByteArray origin = QStringLiteral("%1:%2:%3")
+                                  .arg(quintptr(this))
+                                  .arg(m_current)
+                                  .arg(refs.first().section)
+                                  .toLatin1();
+    Clipboard &c = clipboard();
+    c.elements = elements;
     c.section = refs.first().section;
+    if (QClipboard *cb = qGuiApp ? QGuiApplication::clipboard() : nullptr) {
+        auto *mime = new QMimeData;
+        mime->setData(kElementsMime, encodeDefinition(lines));
+        mime->setData(kOriginMime, origin);
+        mime->setText(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+        cb->setMimeData(mime);
+    }
 }
 
 void DesignDocument::cutSelected()
@@ -653,21 +742,40 @@ void DesignDocument::cutSelected()
     m_stack.push(new InsertCommand(this, m_current, refs, std::move(elements), false, change::cut));
 }
 
-bool DesignDocument::canPaste() { return !clipboard().elements.empty(); }
+bool DesignDocument::canPaste()
+{
+    if (QClipboard *cb = qGuiApp ? QGuiApplication::clipboard() : nullptr) {
+        const QMimeData *m = cb->mimeData();
+        return m && m->hasFormat(kElementsMime);
+    }
+    return !clipboard().elements.empty();
+}
 
 void DesignDocument::paste(int section)
 {
     const TOddilSestavy *s = def().section(section);
     if (!s || !canPaste())
         return;
+    std::vector<TSiReportElement> pasted;
+    bool sameSection = false;
+    if (QClipboard *cb = qGuiApp ? QGuiApplication::clipboard() : nullptr) {
+        const QMimeData *m = cb->mimeData();
+        pasted = elementsFromLines(decodeDefinition(m->data(kElementsMime)));
+        const QList<QByteArray> origin = m->data(kOriginMime).split(':');
+        sameSection = origin.size() == 3 && origin[0].toULongLong() == quintptr(this) && origin[1].toInt() == m_current
+            && origin[2].toInt() == section;
+    } else {
+        pasted = clipboard().elements;
+        sameSection = clipboard().section == section;
+    }
+    if (pasted.empty())
+        return;
     // pasted over the originals they are shifted by one raster step, so both can be seen
-    const Clipboard &c = clipboard();
-    const bool sameSection = c.section == section;
     const RasterSteps steps = raster();
     QList<ElementRef> refs;
     std::vector<TSiReportElement> elements;
     int at = int(s->elements.size());
-    for (TSiReportElement e : c.elements) {
+    for (TSiReportElement e : pasted) {
         if (sameSection) {
             e.left += int(steps.x + 0.5);
             e.top += int(steps.y + 0.5);
@@ -678,6 +786,39 @@ void DesignDocument::paste(int section)
         elements.push_back(std::move(e));
     }
     m_stack.push(new InsertCommand(this, m_current, refs, std::move(elements), true, change::paste));
+}
+
+void DesignDocument::moveToSection(int section, const QList<QPoint> &topLefts)
+{
+    const TOddilSestavy *target = def().section(section);
+    if (!target || m_selection.isEmpty() || topLefts.size() != m_selection.size())
+        return;
+    for (const ElementRef &r : m_selection)
+        if (r.section == section)
+            return;
+    // removed in position order, inserted at the end of the target in the same order
+    QList<std::pair<ElementRef, QPoint>> moves;
+    for (int i = 0; i < m_selection.size(); ++i)
+        moves.append({m_selection[i], topLefts[i]});
+    std::sort(moves.begin(), moves.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    QList<ElementRef> from, to;
+    std::vector<TSiReportElement> before, after;
+    int at = int(target->elements.size());
+    for (const auto &[ref, p] : moves) {
+        TSiReportElement e = *element(ref);
+        from << ref;
+        before.push_back(e);
+        e.left = p.x();
+        e.top = p.y();
+        if (!m_moveOutside)
+            e.top = std::clamp(e.top, 0, std::max(0, target->height - e.height));
+        to << ElementRef{section, at++};
+        after.push_back(std::move(e));
+    }
+    auto *parent = new QUndoCommand(change::move);
+    new InsertCommand(this, m_current, from, std::move(before), false, QString(), parent);
+    new InsertCommand(this, m_current, to, std::move(after), true, QString(), parent);
+    m_stack.push(parent);
 }
 
 void DesignDocument::bringToFront()
@@ -841,9 +982,15 @@ QString DesignDocument::elementCaption(const TSiReportElement &e) const
     case ekField:
     case ekFieldLabel: {
         QString name = e.referenceName;
+        int pos = e.reference;
+        if (!name.isEmpty())
+            pos = t.fieldNames.indexOf(name);
         if (name.isEmpty())
             name = (e.reference >= 0 && e.reference < t.fieldNames.size()) ? t.fieldNames[e.reference]
                                                                            : QStringLiteral("Položka %1").arg(e.reference + 1);
+        // "Místo názvů položek používat popisy"
+        if (m_fieldLabels && pos >= 0 && !t.fieldLabels.value(pos).isEmpty())
+            name = t.fieldLabels.value(pos);
         return e.kind == ekField ? u'[' + name + u']' : QStringLiteral("Popis [%1]").arg(name);
     }
     case ekParameter: {

@@ -125,6 +125,13 @@ public:
     // A successful save keeps only the current state unless told otherwise.
     void setKeepUndoAfterSave(bool on) { m_keepUndoAfterSave = on; }
     void setUndoLimit(int steps);
+    // The environment's undo depth: taken at once while nothing can be
+    // undone, else from the next save on (the history is kept until then).
+    void setUndoDepth(int steps);
+    int undoLimit() const { return m_stack.undoLimit(); }
+    // Field elements show the fields' labels instead of their names.
+    void setShowFieldLabels(bool on) { m_fieldLabels = on; }
+    bool showFieldLabels() const { return m_fieldLabels; }
     QUndoStack *undoStack() { return &m_stack; }
     // "Zrušit <change>" / "Zrušit změny", "Znovu <change>" / "Znovu změny".
     QString undoHint() const;
@@ -160,10 +167,21 @@ public:
     void setBoxes(const QList<ElementRef> &refs, const QList<QRect> &boxes, const QString &name);
     ElementRef insertElement(int section, const TSiReportElement &e, const QString &name = change::insert);
     void deleteSelected();
+    // The element clipboard (the system clipboard, MIME type kElementsMime:
+    // the elements' definition lines).
     void copySelected();
     void cutSelected();
     static bool canPaste();
     void paste(int section);
+    static const QString kElementsMime;
+    static const QString kOriginMime;
+    // The definition lines of elements (body tag) and back, references by
+    // name resolved in this definition.
+    static TPredloha elementLines(const std::vector<TSiReportElement> &elements);
+    std::vector<TSiReportElement> elementsFromLines(const TPredloha &lines) const;
+    // Moves the selection into another section (one undo step "posun prvku"):
+    // each element to its new top-left corner in that section, in selection order.
+    void moveToSection(int section, const QList<QPoint> &topLefts);
     void bringToFront();
     void sendToBack();
     void snapSelected();
@@ -207,6 +225,8 @@ private:
     bool m_keepUndoAfterSave = false;
     bool m_lastSaveFailed = false;
     bool m_moveOutside = false;
+    bool m_fieldLabels = false;
+    int m_pendingUndoLimit = 0;
 };
 
 // Writes the bytes through a temporary file in the same folder, with the

@@ -60,7 +60,9 @@ TSestError editReport(TSestava &rep)
         return seCteniPredlohy;
     }
     doc.report().Parametry = rep.Parametry;
+    doc.report().fieldLabels = rep.fieldLabels;
     DesignerWindow w(&doc, &rep, settings, QApplication::activeWindow());
+    w.setSettingsFile(settingsFile(&rep));
     wait.close();
     return w.run();
 }
@@ -79,6 +81,7 @@ int runStandalone(const QString &path)
         return 2;
     }
     DesignerWindow w(&doc, nullptr, settings);
+    w.setSettingsFile(settingsFile(nullptr));
     wait.close();
     const TSestError e = w.run();
     return e == seOK ? 0 : 1;

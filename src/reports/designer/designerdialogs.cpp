@@ -1,8 +1,20 @@
 #include "designerdialogs.h"
 
+#include "designgeometry.h"
+#include "elementproperties.h"
 #include "expression.h"
 #include "sestava.h"
 
+#include <QDoubleSpinBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QPageLayout>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+#include <cmath>
+#include <QFontDialog>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -280,54 +292,179 @@ QSpinBox *spin(QWidget *parent, int value, int max = 9999, int min = 0)
     s->setValue(value);
     return s;
 }
+
+// A length in the designer's unit. The value read back is the stored one
+// while the shown number was not changed, so opening and closing the dialog
+// never rounds a length.
+QDoubleSpinBox *unitSpin(QWidget *parent, int hundredths, int unit, const QString &name = {})
+{
+    auto *s = new QDoubleSpinBox(parent);
+    s->setObjectName(name);
+    s->setDecimals(unit == 0 ? 0 : 1);
+    s->setRange(0, toUnit(20000, unit));
+    s->setValue(toUnit(hundredths, unit));
+    s->setProperty("stored", hundredths);
+    s->setProperty("shown", s->value());
+    s->setProperty("unit", unit);
+    return s;
+}
+int hundredthsOf(const QDoubleSpinBox *s)
+{
+    if (s->value() == s->property("shown").toDouble())
+        return s->property("stored").toInt();
+    return fromUnit(s->value(), s->property("unit").toInt());
+}
+void setHundredths(QDoubleSpinBox *s, int hundredths)
+{
+    s->setValue(toUnit(hundredths, s->property("unit").toInt()));
+    s->setProperty("stored", hundredths);
+    s->setProperty("shown", s->value());
+}
 } // namespace
 
-ReportSettingsDialog::ReportSettingsDialog(const TSestavaTyp &report, bool isDetail, QWidget *parent)
-    : QDialog(parent), m_def(report.def), m_report(report)
+// ---------------------------------------------------------------- paper format
+
+PaperFormatDialog::PaperFormatDialog(const TFormatPapiru &f, int unit, bool readOnly, QWidget *parent)
+    : QDialog(parent), m_unit(unit)
+{
+    setWindowTitle(QStringLiteral("Formát papíru"));
+    auto *form = new QFormLayout(this);
+    m_name = new QLineEdit(f.name, this);
+    m_name->setObjectName(QStringLiteral("nazevFormatu"));
+    m_name->setMaxLength(31);
+    m_width = unitSpin(this, f.width, unit, QStringLiteral("sirkaFormatu"));
+    m_height = unitSpin(this, f.height, unit, QStringLiteral("vyskaFormatu"));
+    form->addRow(QStringLiteral("Název formátu:"), m_name);
+    form->addRow(QStringLiteral("Šířka papíru:"), m_width);
+    form->addRow(QStringLiteral("Výška papíru:"), m_height);
+    for (QWidget *w : {static_cast<QWidget *>(m_name), static_cast<QWidget *>(m_width), static_cast<QWidget *>(m_height)})
+        w->setEnabled(!readOnly);
+    auto *buttons = new QDialogButtonBox(this);
+    QPushButton *end = buttons->addButton(QStringLiteral("Konec"), QDialogButtonBox::AcceptRole);
+    end->setObjectName(QStringLiteral("konec"));
+    buttons->addButton(QStringLiteral("Zpět"), QDialogButtonBox::RejectRole);
+    connect(buttons, &QDialogButtonBox::accepted, this, [this, readOnly] {
+        if (readOnly) {
+            accept();
+            return;
+        }
+        if (m_name->text().trimmed().isEmpty()) {
+            showMessage(MessageKind::Warning, QStringLiteral("Varování"), QStringLiteral("Zadejte název formátu."));
+            return;
+        }
+        if (hundredthsOf(m_width) < 10 || hundredthsOf(m_height) < 10) {
+            showMessage(MessageKind::Warning, QStringLiteral("Varování"),
+                        QStringLiteral("Šířka i výška papíru musí být alespoň 0,1 palce."));
+            return;
+        }
+        accept();
+    });
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    form->addRow(buttons);
+}
+
+TFormatPapiru PaperFormatDialog::format() const
+{
+    return {m_name->text().trimmed().left(31), hundredthsOf(m_width), hundredthsOf(m_height)};
+}
+
+ReportSettingsDialog::ReportSettingsDialog(const TSestavaTyp &report, bool isDetail, const QString &iniPath,
+                                           const QString &file, const ComponentSettings &component, QWidget *parent)
+    : QDialog(parent), m_def(report.def), m_report(report), m_iniPath(iniPath), m_unit(std::clamp(report.def.units, 0, 4))
 {
     setWindowTitle(QStringLiteral("Nastavení parametrů sestavy"));
     auto *lay = new QVBoxLayout(this);
     m_tabs = new QTabWidget(this);
     lay->addWidget(m_tabs);
+    if (!iniPath.isEmpty())
+        m_formats.loadUserFormats(iniPath);
 
     // Sestava
     auto *tSest = new QWidget(m_tabs);
     auto *fSest = new QFormLayout(tSest);
+    auto *fileLabel = new QLabel(file.isEmpty() ? QStringLiteral("(předloha součástí programu)") : file, tSest);
+    fileLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    fileLabel->setWordWrap(true);
+    fSest->addRow(QStringLiteral("Soubor:"), fileLabel);
     m_description = new QLineEdit(m_def.description, tSest);
+    m_description->setObjectName(QStringLiteral("popis"));
     fSest->addRow(QStringLiteral("Popis sestavy:"), m_description);
+    m_copies = spin(tSest, component.copies, 999, 1);
+    m_copies->setObjectName(QStringLiteral("kopie"));
+    fSest->addRow(QStringLiteral("Počet kopií:"), m_copies);
+    m_firstPage = spin(tSest, component.startPage, 9999, 1);
+    m_firstPage->setObjectName(QStringLiteral("odStranky"));
+    m_lastPage = spin(tSest, component.endPage, 9999, 1);
+    m_lastPage->setObjectName(QStringLiteral("doStranky"));
+    fSest->addRow(QStringLiteral("Tisknout od stránky:"), m_firstPage);
+    fSest->addRow(QStringLiteral("Do stránky:"), m_lastPage);
+    m_maxRecords = spin(tSest, component.maxRecords, 999999, 0);
+    m_maxRecords->setObjectName(QStringLiteral("maxZaznamu"));
+    m_maxRecords->setSpecialValueText(QStringLiteral("bez omezení"));
+    fSest->addRow(QStringLiteral("Nejvýše záznamů:"), m_maxRecords);
+    m_oneRecord = new QCheckBox(QStringLiteral("Tisknout pouze jeden záznam"), tSest);
+    m_oneRecord->setObjectName(QStringLiteral("jedenZaznam"));
+    m_oneRecord->setChecked(component.oneRecord);
+    fSest->addRow(m_oneRecord);
     m_tabs->addTab(tSest, QStringLiteral("Sestava"));
 
     // Papír
     auto *tPap = new QWidget(m_tabs);
     auto *fPap = new QFormLayout(tPap);
     const PageSetup &p = m_def.hasPageSetup ? m_def.pageSetup : processPageSetup();
+    auto *formatRow = new QHBoxLayout;
+    m_format = new QComboBox(tPap);
+    m_format->setObjectName(QStringLiteral("formatPapiru"));
+    m_format->setMinimumWidth(220);
+    formatRow->addWidget(m_format, 1);
+    const std::pair<const char *, void (ReportSettingsDialog::*)()> formatButtons[3] = {
+        {"Ukaž", &ReportSettingsDialog::showFormat},
+        {"Přidej", &ReportSettingsDialog::addFormat},
+        {"Vynech", &ReportSettingsDialog::removeFormat}};
+    const char *const formatButtonNames[3] = {"ukaz", "pridej", "vynech"};
+    for (int i = 0; i < 3; ++i) {
+        auto *b = new QPushButton(QString::fromUtf8(formatButtons[i].first), tPap);
+        b->setObjectName(QString::fromLatin1(formatButtonNames[i]));
+        connect(b, &QPushButton::clicked, this, formatButtons[i].second);
+        formatRow->addWidget(b);
+    }
+    fPap->addRow(QStringLiteral("Formát papíru:"), formatRow);
     m_orientation = new QComboBox(tPap);
+    m_orientation->setObjectName(QStringLiteral("orientace"));
     m_orientation->addItems({QStringLiteral("na výšku"), QStringLiteral("na šířku")});
-    m_orientation->setCurrentIndex(p.orientation);
+    m_orientation->setCurrentIndex(std::clamp(p.orientation, 0, 1));
     m_orientationChange = new QCheckBox(QStringLiteral("Povolit změnu orientace"), tPap);
+    m_orientationChange->setObjectName(QStringLiteral("zmenaOrientace"));
     m_orientationChange->setChecked(p.orientationChangeable);
-    m_paperW = spin(tPap, p.paperWidth);
-    m_paperH = spin(tPap, p.paperHeight);
+    m_paperW = unitSpin(tPap, p.paperWidth, m_unit, QStringLiteral("sirkaPapiru"));
+    m_paperH = unitSpin(tPap, p.paperHeight, m_unit, QStringLiteral("vyskaPapiru"));
     const int margins[4] = {p.marginLeft, p.marginRight, p.marginTop, p.marginBottom};
     const char *const marginNames[4] = {"Levý okraj:", "Pravý okraj:", "Horní okraj:", "Dolní okraj:"};
+    const char *const marginObjects[4] = {"okrajVlevo", "okrajVpravo", "okrajNahore", "okrajDole"};
     fPap->addRow(QStringLiteral("Orientace:"), m_orientation);
     fPap->addRow(QString(), m_orientationChange);
     fPap->addRow(QStringLiteral("Šířka papíru:"), m_paperW);
     fPap->addRow(QStringLiteral("Výška papíru:"), m_paperH);
     for (int i = 0; i < 4; ++i) {
-        m_margins[i] = spin(tPap, margins[i]);
+        m_margins[i] = unitSpin(tPap, margins[i], m_unit, QString::fromLatin1(marginObjects[i]));
         fPap->addRow(QString::fromUtf8(marginNames[i]), m_margins[i]);
     }
     m_columns = spin(tPap, m_def.columns, 20, 1);
-    m_gap = spin(tPap, m_def.columnGap);
+    m_columns->setObjectName(QStringLiteral("sloupce"));
+    m_gap = unitSpin(tPap, m_def.columnGap, m_unit, QStringLiteral("mezera"));
     fPap->addRow(QStringLiteral("Počet sloupců tisku:"), m_columns);
     fPap->addRow(QStringLiteral("Mezera mezi sloupci:"), m_gap);
-    fPap->addRow(new QLabel(QStringLiteral("Rozměry v setinách palce."), tPap));
+    fPap->addRow(new QLabel(QStringLiteral("Délky v jednotkách %1.").arg(unitName(m_unit)), tPap));
+    fillFormats(-1);
+    connect(m_format, &QComboBox::activated, this, &ReportSettingsDialog::formatChosen);
+    connect(m_paperW, &QDoubleSpinBox::valueChanged, this, &ReportSettingsDialog::sizeEdited);
+    connect(m_paperH, &QDoubleSpinBox::valueChanged, this, &ReportSettingsDialog::sizeEdited);
     if (isDetail)
         for (QWidget *w : {static_cast<QWidget *>(m_orientation), static_cast<QWidget *>(m_orientationChange),
                            static_cast<QWidget *>(m_paperW), static_cast<QWidget *>(m_paperH),
-                           static_cast<QWidget *>(m_margins[0]), static_cast<QWidget *>(m_margins[1]),
-                           static_cast<QWidget *>(m_margins[2]), static_cast<QWidget *>(m_margins[3])})
+                           static_cast<QWidget *>(m_format), static_cast<QWidget *>(m_margins[0]),
+                           static_cast<QWidget *>(m_margins[1]), static_cast<QWidget *>(m_margins[2]),
+                           static_cast<QWidget *>(m_margins[3])})
             w->setEnabled(false);
     m_tabs->addTab(tPap, QStringLiteral("Papír"));
 
@@ -361,6 +498,59 @@ ReportSettingsDialog::ReportSettingsDialog(const TSestavaTyp &report, bool isDet
     fRas->addRow(QString(), m_showRaster);
     fRas->addRow(QString(), m_snap);
     fRas->addRow(QStringLiteral("Měrné jednotky:"), m_units);
+    auto *bg = new QGroupBox(QStringLiteral("Pozadí"), tRas);
+    auto *fBg = new QFormLayout(bg);
+    const Background &b = m_def.background;
+    m_bgDefault = new QCheckBox(QStringLiteral("Výchozí nastavení"), bg);
+    m_bgDefault->setObjectName(QStringLiteral("pozadiVychozi"));
+    m_bgDefault->setToolTip(QStringLiteral("O tisku pozadí rozhoduje program, který sestavu tiskne"));
+    m_bgDefault->setChecked(!b.own);
+    m_bgPrint = new QCheckBox(QStringLiteral("Tisknout pozadí"), bg);
+    m_bgPrint->setObjectName(QStringLiteral("pozadiTisk"));
+    m_bgPrint->setChecked(b.print);
+    auto *bgRow = new QHBoxLayout;
+    m_bgFile = new QLineEdit(b.fileName, bg);
+    m_bgFile->setObjectName(QStringLiteral("pozadiSoubor"));
+    auto *browse = new QPushButton(QStringLiteral("..."), bg);
+    browse->setMaximumWidth(32);
+    bgRow->addWidget(m_bgFile, 1);
+    bgRow->addWidget(browse);
+    connect(browse, &QPushButton::clicked, this, [this, file] {
+        const QString folder = file.isEmpty() ? QString() : QFileInfo(file).absolutePath();
+        const QString f = QFileDialog::getOpenFileName(this, QStringLiteral("Obrázek pozadí"), folder,
+                                                       QStringLiteral("Obrázky (*.bmp *.png *.jpg *.jpeg *.gif)"));
+        if (f.isEmpty())
+            return;
+        // a picture beside the definition is kept by its name only
+        m_bgFile->setText(!folder.isEmpty() && QFileInfo(f).absolutePath() == folder ? QFileInfo(f).fileName() : f);
+    });
+    m_bgWhole = new QCheckBox(QStringLiteral("Celý papír"), bg);
+    m_bgWhole->setObjectName(QStringLiteral("pozadiCelyPapir"));
+    m_bgWhole->setChecked(!b.limited);
+    fBg->addRow(m_bgDefault);
+    fBg->addRow(m_bgPrint);
+    fBg->addRow(QStringLiteral("Soubor:"), bgRow);
+    fBg->addRow(m_bgWhole);
+    auto *place = new QGridLayout;
+    const int bgValues[4] = {b.left, b.top, b.width, b.height};
+    const char *const bgCaptions[4] = {"Zleva:", "Shora:", "Šířka:", "Výška:"};
+    const char *const bgNames[4] = {"pozadiX", "pozadiY", "pozadiSirka", "pozadiVyska"};
+    for (int i = 0; i < 4; ++i) {
+        m_bgBox[i] = unitSpin(bg, bgValues[i], m_unit, QString::fromLatin1(bgNames[i]));
+        place->addWidget(new QLabel(QString::fromUtf8(bgCaptions[i]), bg), i / 2, (i % 2) * 2);
+        place->addWidget(m_bgBox[i], i / 2, (i % 2) * 2 + 1);
+    }
+    fBg->addRow(place);
+    fBg->addRow(new QLabel(QStringLiteral("Délky v jednotkách %1; šířka a výška 0 = rozměr papíru.").arg(unitName(m_unit)), bg));
+    auto syncBackground = [this] {
+        m_bgPrint->setEnabled(!m_bgDefault->isChecked());
+        for (QDoubleSpinBox *s : m_bgBox)
+            s->setEnabled(!m_bgWhole->isChecked());
+    };
+    connect(m_bgDefault, &QCheckBox::toggled, this, syncBackground);
+    connect(m_bgWhole, &QCheckBox::toggled, this, syncBackground);
+    syncBackground();
+    fRas->addRow(bg);
     m_tabs->addTab(tRas, QStringLiteral("Rastr"));
 
     // Oddíly
@@ -520,19 +710,27 @@ ReportDefinition ReportSettingsDialog::definition() const
         PageSetup q = p;
         q.orientation = m_orientation->currentIndex();
         q.orientationChangeable = m_orientationChange->isChecked();
-        q.paperWidth = m_paperW->value();
-        q.paperHeight = m_paperH->value();
-        q.marginLeft = m_margins[0]->value();
-        q.marginRight = m_margins[1]->value();
-        q.marginTop = m_margins[2]->value();
-        q.marginBottom = m_margins[3]->value();
+        q.paperWidth = hundredthsOf(m_paperW);
+        q.paperHeight = hundredthsOf(m_paperH);
+        q.marginLeft = hundredthsOf(m_margins[0]);
+        q.marginRight = hundredthsOf(m_margins[1]);
+        q.marginTop = hundredthsOf(m_margins[2]);
+        q.marginBottom = hundredthsOf(m_margins[3]);
         if (!(q == p) || d.hasPageSetup) {
             d.pageSetup = q;
             d.hasPageSetup = true;
         }
     }
     d.columns = m_columns->value();
-    d.columnGap = m_gap->value();
+    d.columnGap = hundredthsOf(m_gap);
+    d.background.own = !m_bgDefault->isChecked();
+    d.background.print = m_bgPrint->isChecked();
+    d.background.fileName = m_bgFile->text().trimmed();
+    d.background.limited = !m_bgWhole->isChecked();
+    d.background.left = hundredthsOf(m_bgBox[0]);
+    d.background.top = hundredthsOf(m_bgBox[1]);
+    d.background.width = hundredthsOf(m_bgBox[2]);
+    d.background.height = hundredthsOf(m_bgBox[3]);
     d.grid.rasterType = m_rasterType->currentIndex();
     d.grid.rasterX = m_rasterX->value();
     d.grid.rasterY = m_rasterY->value();
@@ -550,6 +748,326 @@ ReportDefinition ReportSettingsDialog::definition() const
         if (c->isChecked())
             d.sections[size_t(c->property("section").toInt())].options |= c->property("bit").toInt();
     return d;
+}
+
+std::function<std::optional<QMargins>()> ReportSettingsDialog::printerMinimumMargins = []() -> std::optional<QMargins> {
+    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    if (info.isNull())
+        return std::nullopt;
+    QPrinter printer(info);
+    QPageLayout layout = printer.pageLayout();
+    layout.setUnits(QPageLayout::Inch);
+    const QMarginsF m = layout.minimumMargins();
+    auto h = [](qreal inch) { return int(std::ceil(inch * 100 - 1e-6)); };
+    return QMargins(h(m.left()), h(m.top()), h(m.right()), h(m.bottom()));
+};
+
+void ReportSettingsDialog::accept()
+{
+    // margins smaller than the printer can print: offered to be widened
+    if (m_margins[0]->isEnabled() && printerMinimumMargins) {
+        if (const std::optional<QMargins> min = printerMinimumMargins()) {
+            const int minimum[4] = {min->left(), min->right(), min->top(), min->bottom()};
+            bool smaller = false;
+            for (int i = 0; i < 4; ++i)
+                smaller = smaller || hundredthsOf(m_margins[i]) < minimum[i];
+            if (smaller
+                && showMessage(MessageKind::Question, QStringLiteral("Potvrzení"),
+                               QStringLiteral("Nastavené okraje tisku jsou menší, než umožňuje připojená tiskárna. "
+                                              "Upravit velikost okrajů podle možností tiskárny?")))
+                for (int i = 0; i < 4; ++i)
+                    if (hundredthsOf(m_margins[i]) < minimum[i])
+                        setHundredths(m_margins[i], minimum[i]);
+        }
+    }
+    QDialog::accept();
+}
+
+ComponentSettings ReportSettingsDialog::component() const
+{
+    return {.copies = m_copies->value(),
+            .startPage = m_firstPage->value(),
+            .endPage = std::max(m_firstPage->value(), m_lastPage->value()),
+            .maxRecords = m_maxRecords->value(),
+            .oneRecord = m_oneRecord->isChecked()};
+}
+
+void ReportSettingsDialog::fillFormats(int select)
+{
+    const QSignalBlocker block(m_format);
+    m_format->clear();
+    m_format->addItem(QStringLiteral("(vlastní rozměr)"), -1);
+    const auto &list = m_formats.formats();
+    for (int i = 0; i < list.size(); ++i)
+        m_format->addItem(i < TListFormatu::kBuiltInCount ? list[i].name : list[i].name + QStringLiteral(" *"), i);
+    if (select < 0)
+        select = m_formats.find(hundredthsOf(m_paperW), hundredthsOf(m_paperH));
+    m_format->setCurrentIndex(m_format->findData(select));
+}
+
+void ReportSettingsDialog::formatChosen()
+{
+    const int i = m_format->currentData().toInt();
+    if (i < 0 || i >= m_formats.formats().size())
+        return;
+    const TFormatPapiru &f = m_formats.formats()[i];
+    m_syncingFormat = true;
+    setHundredths(m_paperW, f.width);
+    setHundredths(m_paperH, f.height);
+    m_syncingFormat = false;
+}
+
+void ReportSettingsDialog::sizeEdited()
+{
+    if (m_syncingFormat)
+        return;
+    const QSignalBlocker block(m_format);
+    const int found = m_formats.find(hundredthsOf(m_paperW), hundredthsOf(m_paperH));
+    m_format->setCurrentIndex(m_format->findData(found));
+}
+
+void ReportSettingsDialog::showFormat()
+{
+    const int i = m_format->currentData().toInt();
+    const TFormatPapiru f = (i >= 0 && i < m_formats.formats().size())
+        ? m_formats.formats()[i]
+        : TFormatPapiru{QStringLiteral("(vlastní rozměr)"), hundredthsOf(m_paperW), hundredthsOf(m_paperH)};
+    PaperFormatDialog dlg(f, m_unit, true, this);
+    dlg.exec();
+}
+
+void ReportSettingsDialog::addFormat()
+{
+    PaperFormatDialog dlg({QString(), hundredthsOf(m_paperW), hundredthsOf(m_paperH)}, m_unit, false, this);
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    const TFormatPapiru f = dlg.format();
+    m_formats.add(f);
+    QString error;
+    if (!m_iniPath.isEmpty() && !m_formats.saveUserFormats(m_iniPath, &error))
+        showMessage(MessageKind::Error, QStringLiteral("Chyba"),
+                    QStringLiteral("Formát papíru se nepodařilo uložit do souboru „%1“.\n%2").arg(m_iniPath, error));
+    const int index = int(m_formats.formats().size()) - 1;
+    fillFormats(index);
+    formatChosen();
+}
+
+void ReportSettingsDialog::removeFormat()
+{
+    const int i = m_format->currentData().toInt();
+    if (i < TListFormatu::kBuiltInCount) {
+        showMessage(MessageKind::Information, QStringLiteral("Informace"),
+                    QStringLiteral("Vynechat lze jen uživatelský formát papíru."));
+        return;
+    }
+    if (!showMessage(MessageKind::Question, QStringLiteral("Potvrzení"), QStringLiteral("Zrušit vybraný uživatelský formát?")))
+        return;
+    m_formats.remove(i);
+    QString error;
+    if (!m_iniPath.isEmpty() && !m_formats.saveUserFormats(m_iniPath, &error))
+        showMessage(MessageKind::Error, QStringLiteral("Chyba"),
+                    QStringLiteral("Formát papíru se nepodařilo uložit do souboru „%1“.\n%2").arg(m_iniPath, error));
+    fillFormats(-1);
+}
+
+// ---------------------------------------------------------------- environment
+
+const QList<int> &zoomEntries()
+{
+    static const QList<int> z = {30, 40, 50, 60, 75, 90, 100, 125, 150, 200};
+    return z;
+}
+
+EnvironmentDialog::EnvironmentDialog(const DesignerSettings &settings, QWidget *parent) : QDialog(parent), m_s(settings)
+{
+    setWindowTitle(QStringLiteral("Prostředí editoru sestav"));
+    auto *lay = new QVBoxLayout(this);
+    m_tabs = new QTabWidget(this);
+    lay->addWidget(m_tabs);
+    auto check = [](QWidget *parent, const char *key, const QString &text, bool on) {
+        auto *c = new QCheckBox(text, parent);
+        c->setObjectName(QString::fromLatin1(key));
+        c->setChecked(on);
+        return c;
+    };
+    auto number = [](QWidget *parent, const char *key, int value, int lo, int hi) {
+        auto *s = new QSpinBox(parent);
+        s->setObjectName(QString::fromLatin1(key));
+        s->setRange(lo, hi);
+        s->setValue(value);
+        return s;
+    };
+    auto combo = [](QWidget *parent, const char *key, const QStringList &items, int index) {
+        auto *c = new QComboBox(parent);
+        c->setObjectName(QString::fromLatin1(key));
+        c->addItems(items);
+        c->setCurrentIndex(std::clamp(index, 0, int(items.size()) - 1));
+        return c;
+    };
+
+    // Prostředí
+    auto *tEnv = new QWidget(m_tabs);
+    auto *fEnv = new QFormLayout(tEnv);
+    m_undo = number(tEnv, "PocetUndo", m_s.undoSteps, 1, 999);
+    fEnv->addRow(QStringLiteral("Maximální počet kroků sledování změn:"), m_undo);
+    m_undoSave = check(tEnv, "UndoSave", QStringLiteral("Sledovat změny i po uložení na disk"), m_s.keepUndoAfterSave);
+    m_deleteOne = check(tEnv, "MazaniJedne", QStringLiteral("Potvrdit mazání jednoho prvku"), m_s.confirmDeleteOne);
+    m_deleteMany = check(tEnv, "MazaniVice", QStringLiteral("Potvrdit mazání více prvků"), m_s.confirmDeleteMany);
+    m_tree = check(tEnv, "ShowTree", QStringLiteral("Zobrazit strom prvků předlohy"), m_s.showTree);
+    m_labels = check(tEnv, "PopisyPol", QStringLiteral("Místo názvů položek používat popisy"), m_s.fieldLabels);
+    m_sortFonts = check(tEnv, "PismaAbec", QStringLiteral("Nabídku písem řadit podle abecedy"), m_s.sortFonts);
+    m_moveOutside = check(tEnv, "PosunMimo", QStringLiteral("Povolit přesun prvku mimo oddíl"), m_s.moveOutside);
+    for (QCheckBox *c : {m_undoSave, m_deleteOne, m_deleteMany, m_tree, m_labels, m_sortFonts, m_moveOutside})
+        fEnv->addRow(c);
+    QStringList zooms;
+    for (int z : zoomEntries())
+        zooms << QStringLiteral("%1 %").arg(z);
+    m_zoom = combo(tEnv, "ImplMeritko", zooms, m_s.zoomEntry);
+    fEnv->addRow(QStringLiteral("Měřítko po otevření:"), m_zoom);
+    m_trackingH = check(tEnv, "TrackingH", QStringLiteral("Překreslovat při vodorovném posunu"), m_s.trackingH);
+    m_trackingV = check(tEnv, "TrackingV", QStringLiteral("Překreslovat při svislém posunu"), m_s.trackingV);
+    fEnv->addRow(m_trackingH);
+    fEnv->addRow(m_trackingV);
+    m_tabs->addTab(tEnv, QStringLiteral("Prostředí"));
+
+    // Rastr
+    auto *tRas = new QWidget(m_tabs);
+    auto *fRas = new QFormLayout(tRas);
+    m_showRaster = check(tRas, "RastrZobrazovat", QStringLiteral("Zobrazovat rastr"), m_s.showRaster);
+    m_snap = check(tRas, "RastrZarovnavat", QStringLiteral("Zarovnávat do rastru"), m_s.snapToRaster);
+    fRas->addRow(m_showRaster);
+    fRas->addRow(m_snap);
+    m_rasterX = number(tRas, "RastrX", m_s.rasterX, 1, 200);
+    m_rasterY = number(tRas, "RastrY", m_s.rasterY, 1, 200);
+    fRas->addRow(QStringLiteral("Rastr vodorovně (setiny palce):"), m_rasterX);
+    fRas->addRow(QStringLiteral("Rastr svisle (setiny palce):"), m_rasterY);
+    m_units = combo(tRas, "UseUnits",
+                    {QStringLiteral("0,01 palce"), QStringLiteral("0,1 mm"), QStringLiteral("0,1 pica"),
+                     QStringLiteral("1 bod"), QStringLiteral("10 twips")},
+                    m_s.units);
+    fRas->addRow(QStringLiteral("Výchozí měrné jednotky:"), m_units);
+    m_rulersLR = check(tRas, "ShowRulesLR", QStringLiteral("Zobrazit svislá pravítka vzdáleností"), m_s.rulersLR);
+    m_rulersTB = check(tRas, "ShowRulesTB", QStringLiteral("Zobrazit vodorovná pravítka vzdáleností"), m_s.rulersTB);
+    fRas->addRow(m_rulersLR);
+    fRas->addRow(m_rulersTB);
+    m_tabs->addTab(tRas, QStringLiteral("Rastr"));
+
+    // Předvolby
+    auto *tPre = new QWidget(m_tabs);
+    auto *fPre = new QFormLayout(tPre);
+    m_width = number(tPre, "ImplSirka", m_s.newWidth, 3, 5000);
+    m_height = number(tPre, "ImplVyska", m_s.newHeight, 3, 5000);
+    fPre->addRow(QStringLiteral("Šířka položky:"), m_width);
+    fPre->addRow(QStringLiteral("Výška položky:"), m_height);
+    const QStringList aligns{QStringLiteral("Vlevo"), QStringLiteral("Vpravo"), QStringLiteral("Na střed")};
+    m_alignText = combo(tPre, "ImplZarovnani", aligns, m_s.newAlignText);
+    m_alignNumber = combo(tPre, "ImplZarovnaniCi", aligns, m_s.newAlignNumber);
+    fPre->addRow(QStringLiteral("Zarovnání textu:"), m_alignText);
+    fPre->addRow(QStringLiteral("Zarovnání čísel:"), m_alignNumber);
+    m_byName = check(tPre, "SledPodle", QStringLiteral("Sledovat podle názvu"), m_s.trackByName);
+    fPre->addRow(m_byName);
+    auto *fontBox = new QGroupBox(QStringLiteral("Předvolené písmo"), tPre);
+    auto *fFont = new QFormLayout(fontBox);
+    m_fontName = new QComboBox(fontBox);
+    m_fontName->setObjectName(QStringLiteral("ImplNazevFontu"));
+    m_fontName->setEditable(true);
+    QStringList families = QFontDatabase::families();
+    if (m_s.sortFonts)
+        families.sort(Qt::CaseInsensitive);
+    m_fontName->addItems(families);
+    m_fontName->setCurrentText(m_s.fontName);
+    fFont->addRow(QStringLiteral("Písmo:"), m_fontName);
+    m_fontSize = number(fontBox, "ImplVyskaFontu", m_s.fontPoints(), 1, 400);
+    fFont->addRow(QStringLiteral("Velikost (body):"), m_fontSize);
+    auto *styles = new QHBoxLayout;
+    m_bold = check(fontBox, "tucne", QStringLiteral("Tučné"), m_s.fontStyle & 1);
+    m_italic = check(fontBox, "kurziva", QStringLiteral("Kurzíva"), m_s.fontStyle & 2);
+    m_underline = check(fontBox, "podtrzene", QStringLiteral("Podtržené"), m_s.fontStyle & 4);
+    styles->addWidget(m_bold);
+    styles->addWidget(m_italic);
+    styles->addWidget(m_underline);
+    fFont->addRow(QStringLiteral("Řez:"), styles);
+    m_fontColour = new QComboBox(fontBox);
+    m_fontColour->setObjectName(QStringLiteral("ImplBarvaFontu"));
+    for (int i = 0; i < 16; ++i)
+        m_fontColour->addItem(colourName(i), i);
+    if (m_s.fontColour < 0 || m_s.fontColour > 15)   // a stored value outside the table stays
+        m_fontColour->addItem(QStringLiteral("(barva %1)").arg(m_s.fontColour), m_s.fontColour);
+    m_fontColour->setCurrentIndex(m_fontColour->findData(m_s.fontColour));
+    fFont->addRow(QStringLiteral("Barva:"), m_fontColour);
+    QStringList scripts;
+    for (int i = 0; i < DesignerSettings::scriptCount(); ++i)
+        scripts << DesignerSettings::scriptName(i);
+    m_script = combo(fontBox, "ImplSkriptFontu", scripts, m_s.fontScript);
+    if (m_s.fontScript < 0 || m_s.fontScript >= DesignerSettings::scriptCount()) {
+        m_script->addItem(QStringLiteral("(položka %1)").arg(m_s.fontScript));
+        m_script->setCurrentIndex(m_script->count() - 1);
+    }
+    fFont->addRow(QStringLiteral("Skript:"), m_script);
+    auto *pick = new QPushButton(QStringLiteral("Předvolené písmo ..."), fontBox);
+    fFont->addRow(pick);
+    connect(pick, &QPushButton::clicked, this, [this] {
+        QFont f(m_fontName->currentText(), m_fontSize->value());
+        f.setBold(m_bold->isChecked());
+        f.setItalic(m_italic->isChecked());
+        f.setUnderline(m_underline->isChecked());
+        bool ok = false;
+        const QFont chosen = QFontDialog::getFont(&ok, f, this, QStringLiteral("Předvolené písmo"));
+        if (!ok)
+            return;
+        m_fontName->setCurrentText(chosen.family());
+        m_fontSize->setValue(std::max(1, chosen.pointSize()));
+        m_bold->setChecked(chosen.bold());
+        m_italic->setChecked(chosen.italic());
+        m_underline->setChecked(chosen.underline());
+    });
+    fPre->addRow(fontBox);
+    m_tabs->addTab(tPre, QStringLiteral("Předvolby"));
+
+    auto *buttons = new QDialogButtonBox(this);
+    buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(QStringLiteral("Zrušit"), QDialogButtonBox::RejectRole);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    lay->addWidget(buttons);
+}
+
+DesignerSettings EnvironmentDialog::settings() const
+{
+    DesignerSettings s = m_s;
+    s.undoSteps = m_undo->value();
+    s.keepUndoAfterSave = m_undoSave->isChecked();
+    s.confirmDeleteOne = m_deleteOne->isChecked();
+    s.confirmDeleteMany = m_deleteMany->isChecked();
+    s.showTree = m_tree->isChecked();
+    s.fieldLabels = m_labels->isChecked();
+    s.sortFonts = m_sortFonts->isChecked();
+    s.moveOutside = m_moveOutside->isChecked();
+    s.zoomEntry = m_zoom->currentIndex();
+    s.trackingH = m_trackingH->isChecked();
+    s.trackingV = m_trackingV->isChecked();
+    s.showRaster = m_showRaster->isChecked();
+    s.snapToRaster = m_snap->isChecked();
+    s.rasterX = m_rasterX->value();
+    s.rasterY = m_rasterY->value();
+    s.units = m_units->currentIndex();
+    s.rulersLR = m_rulersLR->isChecked();
+    s.rulersTB = m_rulersTB->isChecked();
+    s.newWidth = m_width->value();
+    s.newHeight = m_height->value();
+    s.newAlignText = m_alignText->currentIndex();
+    s.newAlignNumber = m_alignNumber->currentIndex();
+    s.trackByName = m_byName->isChecked();
+    const QString name = m_fontName->currentText().trimmed();
+    s.fontName = name.isEmpty() ? m_s.fontName : name;
+    if (m_fontSize->value() != m_s.fontPoints())   // a stored height stays as it is
+        s.fontSize = m_fontSize->value();
+    s.fontStyle = (m_s.fontStyle & ~7) | (m_bold->isChecked() ? 1 : 0) | (m_italic->isChecked() ? 2 : 0)
+        | (m_underline->isChecked() ? 4 : 0);
+    s.fontColour = m_fontColour->currentData().toInt();
+    if (m_script->currentIndex() < DesignerSettings::scriptCount())
+        s.fontScript = m_script->currentIndex();
+    return s;
 }
 
 } // namespace tz::rep::design

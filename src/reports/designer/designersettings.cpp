@@ -30,6 +30,8 @@ DesignerSettings DesignerSettings::load(const QString &iniPath)
     s.showTree = ini.readBool(kEditor, QStringLiteral("ShowTree"), s.showTree);
     s.rulersLR = ini.readBool(kEditor, QStringLiteral("ShowRulesLR"), s.rulersLR);
     s.rulersTB = ini.readBool(kEditor, QStringLiteral("ShowRulesTB"), s.rulersTB);
+    s.trackingH = ini.readBool(kEditor, QStringLiteral("TrackingH"), s.trackingH);
+    s.trackingV = ini.readBool(kEditor, QStringLiteral("TrackingV"), s.trackingV);
     s.units = std::clamp(ini.readInteger(kEditor, QStringLiteral("UseUnits"), s.units), 0, 4);
     s.trackByName = ini.readBool(kEditor, QStringLiteral("SledPodle"), s.trackByName);
     s.fieldLabels = ini.readBool(kEditor, QStringLiteral("PopisyPol"), s.fieldLabels);
@@ -65,11 +67,35 @@ bool DesignerSettings::save(const QString &iniPath) const
     ini.writeBool(kEditor, QStringLiteral("ShowTree"), showTree);
     ini.writeBool(kEditor, QStringLiteral("ShowRulesLR"), rulersLR);
     ini.writeBool(kEditor, QStringLiteral("ShowRulesTB"), rulersTB);
+    ini.writeBool(kEditor, QStringLiteral("TrackingH"), trackingH);
+    ini.writeBool(kEditor, QStringLiteral("TrackingV"), trackingV);
     ini.writeInteger(kEditor, QStringLiteral("UseUnits"), units);
     ini.writeBool(kEditor, QStringLiteral("SledPodle"), trackByName);
     ini.writeBool(kEditor, QStringLiteral("PopisyPol"), fieldLabels);
     ini.writeBool(kEditor, QStringLiteral("PismaAbec"), sortFonts);
+    ini.writeInteger(kSections, QStringLiteral("ImplSirka"), newWidth);
+    ini.writeInteger(kSections, QStringLiteral("ImplVyska"), newHeight);
+    ini.writeInteger(kSections, QStringLiteral("ImplZarovnani"), newAlignText);
+    ini.writeInteger(kSections, QStringLiteral("ImplZarovnaniCi"), newAlignNumber);
+    ini.writeInteger(kSections, QStringLiteral("ImplBarvaFontu"), fontColour);
+    ini.writeInteger(kSections, QStringLiteral("ImplVyskaFontu"), fontSize);
+    ini.writeString(kSections, QStringLiteral("ImplNazevFontu"), fontName);
+    ini.writeInteger(kSections, QStringLiteral("ImplStylFontu"), fontStyle);
+    ini.writeInteger(kSections, QStringLiteral("ImplSkriptFontu"), fontScript);
     return ini.save();
 }
+
+namespace {
+struct Script {
+    int charset;
+    const char *name;
+};
+const Script kScripts[6] = {{0, "Západní"},  {238, "Středoevropské"}, {204, "Cyrilice"},
+                            {161, "Řecké"}, {162, "Turecké"},        {186, "Baltské"}};
+} // namespace
+
+int DesignerSettings::scriptCharset(int entry) { return kScripts[std::clamp(entry, 0, 5)].charset; }
+
+QString DesignerSettings::scriptName(int entry) { return QString::fromUtf8(kScripts[std::clamp(entry, 0, 5)].name); }
 
 } // namespace tz::rep::design

@@ -17,6 +17,7 @@ struct DesignerSettings {
     bool keepUndoAfterSave = false; // UndoSave
     bool showTree = false;          // ShowTree
     bool rulersLR = false, rulersTB = false;   // ShowRulesLR, ShowRulesTB
+    bool trackingH = false, trackingV = false; // TrackingH, TrackingV
     int units = 0;                  // UseUnits
     bool trackByName = false;       // SledPodle
     bool fieldLabels = false;       // PopisyPol
@@ -32,6 +33,15 @@ struct DesignerSettings {
     bool save(const QString &iniPath) const;
     // Font size in points (a negative stored size is a height in 0.01 inch).
     int fontPoints() const { return fontSize < 0 ? fontSize * -72 / 100 : fontSize; }
+    // The character set of the default font's script entry.
+    int fontCharset() const { return scriptCharset(fontScript); }
+    bool operator==(const DesignerSettings &) const = default;
+
+    // Script entries of the default font ("ImplSkriptFontu"): 0 western,
+    // 1 central European, 2 cyrillic, 3 greek, 4 turkish, 5 baltic.
+    static int scriptCount() { return 6; }
+    static int scriptCharset(int entry);
+    static QString scriptName(int entry);
 };
 
 } // namespace tz::rep::design

@@ -1,12 +1,15 @@
 #include "designerwindow.h"
 
 #include "designerdialogs.h"
+#include "elementproperties.h"
+#include "newdefinitionwizard.h"
 #include "paperview.h"
 #include "previewwindow.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDockWidget>
@@ -22,6 +25,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -33,7 +37,6 @@
 namespace tz::rep::design {
 
 namespace {
-const QList<int> kZooms = {30, 40, 50, 60, 75, 90, 100, 125, 150, 200};
 
 struct PaletteEntry {
     const char *tab;
@@ -83,6 +86,7 @@ DesignerWindow::DesignerWindow(DesignDocument *doc, TSestava *context, const Des
     if (m_doc->undoStack()->count() == 0)
         m_doc->setUndoLimit(settings.undoSteps);
     m_doc->setMoveOutside(settings.moveOutside);
+    m_doc->setShowFieldLabels(settings.fieldLabels);
 
     m_paper = new PaperView(doc, this);
     m_paper->setShowRaster(settings.showRaster);
@@ -92,6 +96,8 @@ DesignerWindow::DesignerWindow(DesignDocument *doc, TSestava *context, const Des
     m_scroll = new QScrollArea(this);
     m_scroll->setWidget(m_paper);
     m_scroll->setBackgroundRole(QPalette::Dark);
+    m_scroll->horizontalScrollBar()->setTracking(settings.trackingH);
+    m_scroll->verticalScrollBar()->setTracking(settings.trackingV);
 
     auto *central = new QWidget(this);
     auto *lay = new QVBoxLayout(central);
@@ -135,6 +141,9 @@ DesignerWindow::DesignerWindow(DesignDocument *doc, TSestava *context, const Des
         }
         m_syncing = false;
     });
+    // another designer window (or program) may fill the clipboard
+    if (QClipboard *cb = QGuiApplication::clipboard())
+        connect(cb, &QClipboard::dataChanged, this, &DesignerWindow::refreshState);
     connect(m_doc, &DesignDocument::definitionSwitched, this, [this] {
         if (m_definitions) {
             const QSignalBlocker b(m_definitions);
@@ -143,11 +152,8 @@ DesignerWindow::DesignerWindow(DesignDocument *doc, TSestava *context, const Des
     });
     connect(m_paper, &PaperView::inserted, this, [this] { m_actions.value(QStringLiteral("AVyber"))->setChecked(true); });
     connect(m_paper, &PaperView::elementActivated, this, [this](ElementRef ref) {
-        const TSiReportElement *e = m_doc->element(ref);
-        if (e && e->kind == ekFunction && e->reference >= 0)
-            editFunction(e->reference);
-        else if (m_text->isEnabled())
-            m_text->setFocus();
+        m_doc->setSelection({ref});
+        editProperties();
     });
     refreshTree();
     refreshFunctions();
@@ -180,18 +186,7 @@ void DesignerWindow::buildActions()
     QMenu *mZobrazit = menuBar()->addMenu(QStringLiteral("&Zobrazit"));
 
     QAction *aNova = addAction(QStringLiteral("ANova"), QStringLiteral("Nová předloha..."));
-    connect(aNova, &QAction::triggered, this, [this] {
-        if (!showMessage(MessageKind::Question, QStringLiteral("Potvrzení"),
-                         QStringLiteral("Zrušit všechny prvky a začít s návrhem nové předlohy?")))
-            return;
-        ReportDefinition d = m_doc->def();
-        const PageSetup page = d.pageSetup;
-        const bool hadPage = d.hasPageSetup;
-        d.clear();
-        d.pageSetup = page;
-        d.hasPageSetup = hadPage;
-        m_doc->changeDefinition(d, QStringLiteral("nová předloha"));
-    });
+    connect(aNova, &QAction::triggered, this, &DesignerWindow::newDefinition);
     QAction *aSave = addAction(QStringLiteral("AUlozit"), QStringLiteral("Uložit předlohu"), QKeySequence::Save);
     connect(aSave, &QAction::triggered, this, &DesignerWindow::saveDefinition);
     QAction *aSaveAs = addAction(QStringLiteral("AUlozitJako"), QStringLiteral("Uložit předlohu jako..."));
@@ -220,13 +215,15 @@ void DesignerWindow::buildActions()
     connect(aPrint, &QAction::triggered, this, [this] { previewOrPrint(true); });
     QAction *aSettings = addAction(QStringLiteral("ANastaveni"), QStringLiteral("Nastavení předlohy..."));
     connect(aSettings, &QAction::triggered, this, &DesignerWindow::reportSettings);
+    QAction *aEnv = addAction(QStringLiteral("AProstredi"), QStringLiteral("Nastavení prostředí..."));
+    connect(aEnv, &QAction::triggered, this, &DesignerWindow::environmentSettings);
     QAction *aEnd = addAction(QStringLiteral("AKonec"), QStringLiteral("Konec oprav"));
     connect(aEnd, &QAction::triggered, this, &QWidget::close);
     mPredloha->addActions({aNova, aSave, aSaveAs});
     mPredloha->addSeparator();
     mPredloha->addActions({aPreview, aPrint});
     mPredloha->addSeparator();
-    mPredloha->addAction(aSettings);
+    mPredloha->addActions({aSettings, aEnv});
     mPredloha->addSeparator();
     mPredloha->addAction(aEnd);
 
@@ -249,6 +246,10 @@ void DesignerWindow::buildActions()
     });
     QAction *aDelete = addAction(QStringLiteral("ASmazat"), QStringLiteral("Smazat vybraný prvek"), QKeySequence::Delete);
     connect(aDelete, &QAction::triggered, this, &DesignerWindow::deleteSelected);
+    QAction *aProps = addAction(QStringLiteral("AVlastnosti"), QStringLiteral("Opravit vlastnosti prvku"),
+                                QKeySequence(Qt::ALT | Qt::Key_Return));
+    connect(aProps, &QAction::triggered, this, &DesignerWindow::editProperties);
+    aProps->setIconText(QStringLiteral("Vlastnosti..."));
     QAction *aFront = addAction(QStringLiteral("ADopredu"), QStringLiteral("Přenést dopředu"));
     connect(aFront, &QAction::triggered, m_doc, &DesignDocument::bringToFront);
     QAction *aBack = addAction(QStringLiteral("ADozadu"), QStringLiteral("Přesunout dozadu"));
@@ -265,6 +266,8 @@ void DesignerWindow::buildActions()
     mUpravy->addActions({aUndo, aRedo});
     mUpravy->addSeparator();
     mUpravy->addActions({aCut, aCopy, aPaste, aDelete});
+    mUpravy->addSeparator();
+    mUpravy->addAction(aProps);
     mUpravy->addSeparator();
     mUpravy->addActions({aFront, aBack, aSnapSel, aSnapAll, aRedirect});
 
@@ -301,13 +304,13 @@ void DesignerWindow::buildActions()
     bar->addSeparator();
     bar->addActions({aCut, aCopy, aPaste, aDelete});
     bar->addSeparator();
-    bar->addAction(aSettings);
+    bar->addActions({aProps, aSettings});
     bar->addSeparator();
     bar->addWidget(new QLabel(QStringLiteral(" Měřítko: "), bar));
     m_zoom = new QComboBox(bar);
-    for (int z : kZooms)
+    for (int z : zoomEntries())
         m_zoom->addItem(QStringLiteral("%1 %").arg(z), z);
-    m_zoom->setCurrentIndex(std::clamp(m_settings.zoomEntry, 0, int(kZooms.size()) - 1));
+    m_zoom->setCurrentIndex(std::clamp(m_settings.zoomEntry, 0, int(zoomEntries().size()) - 1));
     m_paper->setZoom(m_zoom->currentData().toInt());
     connect(m_zoom, &QComboBox::currentIndexChanged, this, [this] { m_paper->setZoom(m_zoom->currentData().toInt()); });
     bar->addWidget(m_zoom);
@@ -396,7 +399,7 @@ TSiReportElement DesignerWindow::prototype(int kind, int reference) const
         e.fontSize = m_settings.fontPoints();
         e.fontColour = basicColour(std::clamp(m_settings.fontColour, 0, 15));
         e.fontStyle = m_settings.fontStyle;
-        e.charset = 238;
+        e.charset = m_settings.fontCharset();
         const bool number = kind == ekSystemValue && reference >= 2;
         e.layout = number ? m_settings.newAlignNumber : m_settings.newAlignText;
         if (kind == ekText)
@@ -558,6 +561,40 @@ void DesignerWindow::buildPropertyBar()
         });
     }
 
+    bar->addSeparator();
+    // colour of the font, or of the pen of a graphic element; pen width
+    m_colour = new QComboBox(bar);
+    m_colour->setObjectName(QStringLiteral("barvaPrvku"));
+    m_colour->setToolTip(QStringLiteral("Barva písma nebo čáry"));
+    fillColourCombo(m_colour, 0);
+    bar->addWidget(m_colour);
+    connect(m_colour, &QComboBox::activated, this, [this](int i) {
+        const qint32 c = m_colour->itemData(i).toInt();
+        m_doc->changeSelected(
+            [&](TSiReportElement &e) {
+                if (isTextLikeKind(e.kind))
+                    e.fontColour = c;
+                else if (isGraphicKind(e.kind))
+                    e.penColour = c;
+            },
+            change::element);
+    });
+    m_penWidth = new QSpinBox(bar);
+    m_penWidth->setObjectName(QStringLiteral("tloustkaCary"));
+    m_penWidth->setToolTip(QStringLiteral("Tloušťka čáry"));
+    m_penWidth->setRange(0, 100);
+    m_penWidth->setKeyboardTracking(false);
+    bar->addWidget(m_penWidth);
+    connect(m_penWidth, &QSpinBox::valueChanged, this, [this](int v) {
+        if (!m_syncing)
+            m_doc->changeSelected([&](TSiReportElement &e) { if (e.kind >= ekLine && e.kind <= ekEllipse) e.penWidth = v; },
+                                  change::element);
+    });
+    auto *props = new QToolButton(bar);
+    props->setDefaultAction(m_actions.value(QStringLiteral("AVlastnosti")));
+    props->setText(QStringLiteral("Vlastnosti..."));
+    bar->addWidget(props);
+
     QToolBar *bar2 = new QToolBar(QStringLiteral("Obsah prvku"), this);
     bar2->setObjectName(QStringLiteral("obsah"));
     bar2->setMovable(false);
@@ -630,6 +667,11 @@ void DesignerWindow::referenceChanged(int index)
         return;
     TSiReportElement e = *cur;
     const int ref = m_reference->itemData(index).toInt();
+    if (e.kind == ekBarcode) {
+        e.penStyle = ref;
+        m_doc->changeElement(m_doc->selection().first(), e, change::element);
+        return;
+    }
     e.reference = ref;
     if (e.kind == ekField || e.kind == ekFieldLabel) {
         if (e.trackedByName())
@@ -684,8 +726,10 @@ void DesignerWindow::buildSidePanel()
     dock->setWidget(tabs);
     addDockWidget(Qt::RightDockWidgetArea, dock);
     dock->setMinimumWidth(290);
+    m_dock = dock;
     QAction *aTree = m_actions.value(QStringLiteral("AStrom"));
-    aTree->setChecked(true);
+    aTree->setChecked(m_settings.showTree);
+    dock->setVisible(m_settings.showTree);
     connect(aTree, &QAction::toggled, dock, &QWidget::setVisible);
     connect(dock, &QDockWidget::visibilityChanged, aTree, [aTree, dock] {
         const QSignalBlocker b(aTree);
@@ -760,40 +804,29 @@ void DesignerWindow::fillProperties()
         for (int i = 0; i < m_layoutButtons.size(); ++i)
             m_layoutButtons[i]->setChecked(values[i] != 0);
     }
+    const bool pen = one && e->kind >= ekLine && e->kind <= ekEllipse;
+    m_colour->setEnabled(textLike || (e && isGraphicKind(e->kind)));
+    if (e && (textLike || isGraphicKind(e->kind))) {
+        const qint32 c = textLike ? e->fontColour : e->penColour;
+        fillColourCombo(m_colour, c);
+        m_colour->setCurrentIndex(m_colour->findData(int(c)));
+    }
+    m_penWidth->setEnabled(pen);
+    m_penWidth->setValue(pen ? e->penWidth : 0);
     // what the element shows
     m_reference->clear();
     const TSestavaTyp &t = m_doc->target();
-    if (one) {
-        switch (e->kind) {
-        case ekField:
-        case ekFieldLabel:
-            for (int i = 0; i < t.fieldNames.size(); ++i)
-                m_reference->addItem(t.fieldNames[i], i);
-            break;
-        case ekParameter:
-            for (int i = 0; i < std::max<int>(t.Parametry.size(), e->reference + 1); ++i)
-                m_reference->addItem(QStringLiteral("%1: %2").arg(i + 1).arg(t.Parametry.value(i)), i);
-            break;
-        case ekSystemValue: {
-            static const char *const names[] = {"Datum tisku", "Čas tisku", "Pořadové číslo řádku",
-                                                "Pořadové číslo strany", "Celkový počet stran"};
-            for (int i = 0; i < 5; ++i)
-                m_reference->addItem(QString::fromUtf8(names[i]), i);
-            for (int k = 0; k < std::max<int>(1, int(t.def.groups.size())); ++k) {
-                m_reference->addItem(QStringLiteral("Číslo řádku ve skupině %1").arg(k + 1), 5 + 2 * k);
-                m_reference->addItem(QStringLiteral("Pořadové číslo skupiny %1").arg(k + 1), 6 + 2 * k);
-            }
-            break;
-        }
-        case ekFunction:
-            for (int i = 0; i < int(t.def.functions.size()); ++i)
-                m_reference->addItem(t.def.functions[size_t(i)].displayText(), i);
-            break;
-        default: break;
-        }
+    if (one && e->kind == ekBarcode) {
+        // the barcode's type where a text element shows its content
+        for (int i = 0; i < kBarcodeTypeCount; ++i)
+            m_reference->addItem(barcodeTypeNameOf(i), i);
+        m_reference->setCurrentIndex(m_reference->findData(e->barcodeType()));
+    } else if (one) {
+        for (const auto &[caption, value] : referenceChoices(t, e->kind, e->reference, m_settings.fieldLabels))
+            m_reference->addItem(caption, value);
         int idx = m_reference->findData(e->reference);
         if ((e->kind == ekField || e->kind == ekFieldLabel) && e->trackedByName())
-            idx = m_reference->findText(e->referenceName, Qt::MatchFixedString);
+            idx = m_reference->findData(int(t.fieldNames.indexOf(e->referenceName)));
         m_reference->setCurrentIndex(idx);
     }
     m_reference->setEnabled(m_reference->count() > 0);
@@ -815,6 +848,7 @@ void DesignerWindow::refreshState()
     const bool any = !m_doc->selection().isEmpty();
     for (const char *n : {"AVystrihnout", "AKopirovat", "ASmazat", "ADopredu", "ADozadu", "ARastrVybrane"})
         m_actions.value(QString::fromLatin1(n))->setEnabled(any);
+    m_actions.value(QStringLiteral("AVlastnosti"))->setEnabled(m_doc->selection().size() == 1);
     m_actions.value(QStringLiteral("AVlozit"))->setEnabled(DesignDocument::canPaste());
     QAction *undo = m_actions.value(QStringLiteral("AZpet"));
     QAction *redo = m_actions.value(QStringLiteral("AZnovu"));
@@ -870,6 +904,113 @@ void DesignerWindow::deleteSelected()
     m_doc->deleteSelected();
 }
 
+QList<WizardField> DesignerWindow::wizardFields() const
+{
+    const TSestavaTyp &t = m_doc->target();
+    const ReportDataSource *src = (m_context && !t.isDetail()) ? m_context->dataSource : nullptr;
+    QList<WizardField> out;
+    for (int i = 0; i < t.fieldNames.size(); ++i) {
+        WizardField f;
+        f.position = i;
+        f.name = t.fieldNames[i];
+        f.label = t.fieldLabels.value(i);
+        const int s = src ? src->fieldIndex(f.name) : -1;
+        if (s >= 0) {
+            if (f.label.isEmpty())
+                f.label = src->fieldLabel(s);
+            f.displayWidth = src->displayWidth(s);
+            const SourceFieldType type = src->fieldType(s);
+            f.number = type == SourceFieldType::Integer || type == SourceFieldType::Float;
+        }
+        out << f;
+    }
+    return out;
+}
+
+void DesignerWindow::newDefinition()
+{
+    if (!showMessage(MessageKind::Question, QStringLiteral("Potvrzení"),
+                     QStringLiteral("Zrušit všechny prvky a začít s návrhem nové předlohy?")))
+        return;
+    const ReportDefinition &cur = m_doc->def();
+    const bool detail = m_doc->target().isDetail();
+    const PageSetup page = cur.hasPageSetup ? cur.pageSetup : processPageSetup();
+    TListFormatu formats;
+    if (!m_settingsPath.isEmpty())
+        formats.loadUserFormats(m_settingsPath);
+    NewDefinitionWizard wizard(wizardFields(), m_settings, page, formats, detail, this);
+    if (wizard.exec() != QDialog::Accepted)
+        return;
+    ReportDefinition d;
+    if (wizard.manual()) {
+        d.hasPageSetup = cur.hasPageSetup;
+        d.pageSetup = cur.pageSetup;
+        d.units = m_settings.units;
+        d.grid.rasterX = m_settings.rasterX;
+        d.grid.rasterY = m_settings.rasterY;
+        d.grid.showRaster = m_settings.showRaster;
+        d.grid.snapToRaster = m_settings.snapToRaster;
+    } else {
+        d = generateDefinition(wizard.chosenOptions(), m_settings);
+    }
+    m_doc->changeDefinition(d, QStringLiteral("nová předloha"));
+}
+
+void DesignerWindow::environmentSettings()
+{
+    EnvironmentDialog dlg(m_settings, this);
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    const DesignerSettings s = dlg.settings();
+    if (!m_settingsPath.isEmpty() && !s.save(m_settingsPath))
+        showMessage(MessageKind::Error, QStringLiteral("Chyba"),
+                    QStringLiteral("Nastavení prostředí se nepodařilo uložit do souboru „%1“.").arg(m_settingsPath));
+    applySettings(s);
+}
+
+void DesignerWindow::applySettings(const DesignerSettings &s)
+{
+    m_settings = s;
+    m_doc->setKeepUndoAfterSave(s.keepUndoAfterSave);
+    m_doc->setUndoDepth(s.undoSteps);
+    m_doc->setMoveOutside(s.moveOutside);
+    m_doc->setShowFieldLabels(s.fieldLabels);
+    m_paper->setMoveOutside(s.moveOutside);
+    for (const auto &[name, on] : {std::pair{"ARastr", s.showRaster}, std::pair{"AZarovnavat", s.snapToRaster}})
+        m_actions.value(QString::fromLatin1(name))->setChecked(on);
+    m_paper->setShowRaster(s.showRaster);
+    m_paper->setSnap(s.snapToRaster);
+    {
+        const QSignalBlocker b(m_actions.value(QStringLiteral("APravitka")));
+        m_actions.value(QStringLiteral("APravitka"))->setChecked(s.rulersLR || s.rulersTB);
+    }
+    m_paper->setRulers(s.rulersLR, s.rulersTB);
+    m_actions.value(QStringLiteral("AStrom"))->setChecked(s.showTree);
+    m_dock->setVisible(s.showTree);
+    m_scroll->horizontalScrollBar()->setTracking(s.trackingH);
+    m_scroll->verticalScrollBar()->setTracking(s.trackingV);
+    m_paper->update();
+    refreshTree();
+    fillProperties();
+    refreshState();
+}
+
+void DesignerWindow::editProperties()
+{
+    if (m_doc->selection().size() != 1)
+        return;
+    const ElementRef ref = m_doc->selection().first();
+    const TSiReportElement before = *m_doc->element(ref);
+    ElementPropertiesDialog dlg(m_doc->target(), before,
+                                {.units = m_doc->def().units, .fieldLabels = m_settings.fieldLabels,
+                                 .sortFonts = m_settings.sortFonts},
+                                this);
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    const TSiReportElement after = dlg.element();
+    m_doc->changeElement(ref, after, changeNameFor(before, after));
+}
+
 void DesignerWindow::editFunction(int index)
 {
     const auto &fns = m_doc->def().functions;
@@ -901,9 +1042,24 @@ void DesignerWindow::deleteFunction(int index)
 
 void DesignerWindow::reportSettings()
 {
-    ReportSettingsDialog dlg(m_doc->target(), m_doc->target().isDetail(), this);
+    const TSestavaTyp &own = m_context ? static_cast<const TSestavaTyp &>(*m_context) : m_doc->report();
+    const ComponentSettings before{.copies = own.printCopies, .startPage = own.startPage, .endPage = own.endPage,
+                                   .maxRecords = own.maxRecords, .oneRecord = own.tiskJedenZaznam};
+    ReportSettingsDialog dlg(m_doc->target(), m_doc->target().isDetail(), m_settingsPath, m_doc->path(), before, this);
     if (dlg.exec() != QDialog::Accepted)
         return;
+    // copies, range and record limit belong to the component that prints
+    const ComponentSettings c = dlg.component();
+    for (TSestavaTyp *r : {static_cast<TSestavaTyp *>(m_context), &m_doc->report(),
+                           static_cast<TSestavaTyp *>(m_standalone.get())}) {
+        if (!r)
+            continue;
+        r->printCopies = c.copies;
+        r->startPage = c.startPage;
+        r->endPage = c.endPage;
+        r->maxRecords = c.maxRecords;
+        r->tiskJedenZaznam = c.oneRecord;
+    }
     m_doc->changeDefinition(dlg.definition(), change::sections);
 }
 
@@ -934,6 +1090,12 @@ void DesignerWindow::previewOrPrint(bool print)
             m_standaloneSource = std::make_unique<MemoryDataSource>(std::move(cols));
             m_standalone = std::make_unique<TSestava>();
             m_standalone->dataSource = m_standaloneSource.get();
+            m_standalone->printCopies = m_doc->report().printCopies;
+            m_standalone->startPage = m_doc->report().startPage;
+            m_standalone->endPage = m_doc->report().endPage;
+            m_standalone->maxRecords = m_doc->report().maxRecords;
+            m_standalone->tiskJedenZaznam = m_doc->report().tiskJedenZaznam;
+            m_standalone->IniFileName = m_settingsPath;
         }
         rep = m_standalone.get();
     }

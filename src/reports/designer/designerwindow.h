@@ -13,6 +13,7 @@
 // closes the window.
 #include "designdocument.h"
 #include "designersettings.h"
+#include "newdefinition.h"
 #include "sestava.h"
 
 #include <QMainWindow>
@@ -52,6 +53,18 @@ public:
     void deleteFunction(int index);
     void reportSettings();
     void deleteSelected();
+    // "Opravit vlastnosti prvku" of the one selected element.
+    void editProperties();
+    // "Nastavení prostředí...": the dialog, saved into the settings file and taken at once.
+    void environmentSettings();
+    // "Nová předloha...": the question, then the wizard "Návrh nové předlohy".
+    void newDefinition();
+    // The fields the wizard offers: the data source's, with labels and widths.
+    QList<WizardField> wizardFields() const;
+    void applySettings(const DesignerSettings &s);
+    const DesignerSettings &settings() const { return m_settings; }
+    // The engine's settings file the environment is saved into.
+    void setSettingsFile(const QString &path) { m_settingsPath = path; }
 
     QAction *action(const QString &objectName) const;
     DesignDocument *document() const { return m_doc; }
@@ -67,6 +80,8 @@ public:
     QLineEdit *textEdit() const { return m_text; }
     QLineEdit *conditionEdit() const { return m_condition; }
     QComboBox *referenceCombo() const { return m_reference; }
+    QComboBox *colourCombo() const { return m_colour; }
+    QSpinBox *penWidthSpin() const { return m_penWidth; }
     // "Víceřádkový text", "Proměnná výška", then the frame lines left, top, right, bottom.
     const QList<QToolButton *> &layoutButtons() const { return m_layoutButtons; }
 
@@ -107,6 +122,8 @@ private:
     QTabWidget *m_palette = nullptr;
     QTreeWidget *m_tree = nullptr;
     QListWidget *m_functions = nullptr;
+    QWidget *m_dock = nullptr;
+    QString m_settingsPath;
     QComboBox *m_definitions = nullptr;
     QComboBox *m_zoom = nullptr;
     QHash<QString, QAction *> m_actions;
@@ -118,6 +135,8 @@ private:
     QSpinBox *m_fontSize = nullptr;
     QToolButton *m_bold = nullptr, *m_italic = nullptr, *m_underline = nullptr;
     QComboBox *m_align = nullptr;
+    QComboBox *m_colour = nullptr;
+    QSpinBox *m_penWidth = nullptr;
     QList<QToolButton *> m_layoutButtons;   // frame lines, several lines, variable height
     QComboBox *m_reference = nullptr;
     QLineEdit *m_text = nullptr;

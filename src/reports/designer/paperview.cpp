@@ -594,7 +594,9 @@ void PaperView::mouseReleaseEvent(QMouseEvent *ev)
     const Drag drag = std::exchange(m_drag, Drag::None);
     switch (drag) {
     case Drag::Move:
-        if (!m_moveDelta.isNull())
+        if (!m_moveDelta.isNull() && moveIntoSection(ev->position().toPoint())) {
+            // moved into the section under the pointer
+        } else if (!m_moveDelta.isNull())
             m_doc->moveSelected(m_moveDelta.x(), m_moveDelta.y());
         else if (m_doc->selection().size() > 1 && (ev->position().toPoint() - m_pressPos).manhattanLength() < 3)
             m_doc->setSelection({m_pressHit});   // a plain click in a selection picks that one
@@ -629,6 +631,34 @@ void PaperView::mouseReleaseEvent(QMouseEvent *ev)
     default: break;
     }
     update();
+}
+
+bool PaperView::moveIntoSection(const QPoint &pos)
+{
+    // only where moving outside a section is allowed, and for a selection of one section
+    if (!m_moveOutside || !m_pressHit.valid())
+        return false;
+    const int source = m_pressHit.section;
+    const int target = sectionAt(pos);
+    if (target < 0 || target == source)
+        return false;
+    for (const ElementRef &r : m_doc->selection())
+        if (r.section != source)
+            return false;
+    const QRect from = bandRect(source), to = bandRect(target);
+    const RasterSteps steps = m_doc->raster();
+    QList<QPoint> places;
+    for (const ElementRef &r : m_doc->selection()) {
+        const TSiReportElement &e = *m_doc->element(r);
+        // where its top edge is now, seen from the target band
+        const int screenTop = from.top() + px(e.top + m_moveDelta.y());
+        int top = units(screenTop - to.top());
+        if (m_snap)
+            top = snapValue(top, steps.y);
+        places << QPoint(std::max(0, e.left + m_moveDelta.x()), std::max(0, top));
+    }
+    m_doc->moveToSection(target, places);
+    return true;
 }
 
 void PaperView::mouseDoubleClickEvent(QMouseEvent *ev)

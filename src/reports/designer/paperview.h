@@ -76,6 +76,9 @@ private:
     QRect resizedBox(const QRect &start, int handle, QPoint deltaUnits) const;
     void paintElement(QPainter &p, const TSiReportElement &e, const QRect &r) const;
     void paintRulers(QPainter &p, const QRect &clip) const;
+    // Ends a move over another section: the selection goes into it. False
+    // when the move stays in its section.
+    bool moveIntoSection(const QPoint &pos);
 
     DesignDocument *m_doc;
     int m_zoom = 100;
