@@ -1,6 +1,8 @@
 #include "datamodule.h"
 #include "inspectionresult.h"
 
+#include <QSqlQuery>
+
 namespace tz::db {
 
 #define TZ_DS(n) n(db, QStringLiteral(#n))
@@ -290,9 +292,93 @@ void TDM::setupSql()
             zzHidden << QString::fromLatin1(k) + QString::fromLatin1(f);
     ZZ_Basic.setHiddenFields(zzHidden);
     L_Basic.setHiddenFields({"firma", "Os_id", "RC", "Datum_akt", "Ulice", "Psc"});
+    nameCodes();
     L_Basic1.setHiddenFields({"firma", "os_id", "druh", "os_id_1", "skoleni_plan", "skoleni_interval", "prohlidka_plan",
                               "prohlidka_interval", "Prukaz_datum", "Prukaz_platnost", "Prukaz_rozsah", "skoleni_id",
                               "prohlidka_id"});
+}
+
+namespace {
+
+// code -> name of a small code table (the first two columns of the query)
+QHash<QString, QString> namesOf(Database *db, const QString &sql)
+{
+    QHash<QString, QString> out;
+    if (!db || !db->isOpen())
+        return out;
+    QSqlQuery q(db->handle());
+    if (q.exec(sql))
+        while (q.next())
+            out.insert(q.value(0).toString().trimmed(), q.value(1).toString().trimmed());
+    return out;
+}
+
+void nameField(Dataset &ds, const char *field, const QHash<QString, QString> &names, const char *keyField = nullptr,
+               const char *label = nullptr)
+{
+    Field *f = ds.findField(QString::fromLatin1(field));
+    if (!f)
+        return;
+    f->setValueNames(names, keyField ? QString::fromLatin1(keyField) : QString());
+    if (label)
+        f->setLabel(QString::fromUtf8(label));
+}
+
+} // namespace
+
+// Columns that hold internal numbers and letters show names in the lists and
+// their workbooks: the company's name for its number, the kind's, type's and
+// function's name for its code. The stored values stay; the internal order
+// numbers and codes that another column already names are not shown at first.
+void TDM::nameCodes()
+{
+    for (Dataset *d : {&Basic, &ZZ_Basic, &OK_basic, &OP_Basic, &L_Basic, &L_Basic1}) {
+        QStringList hidden = d->hiddenFields();
+        if (d != &L_Basic && d != &L_Basic1)
+            hidden << QStringLiteral("Firma_1"); // the company's name is the column "Firma"
+        if (d == &Basic || d == &OK_basic || d == &OP_Basic)
+            hidden << QStringLiteral("PORADI");
+        if (d == &Basic || d == &ZZ_Basic || d == &OP_Basic)
+            hidden << QStringLiteral("DRUH"); // the kind's name is the column "Druh"
+        d->setHiddenFields(hidden);
+    }
+    Database *db = m_db;
+    const auto companies = [db] { return namesOf(db, QStringLiteral("select PCFir, Firma from firmy")); };
+    const auto types = [db] {
+        QHash<QString, QString> out;
+        if (!db || !db->isOpen())
+            return out;
+        QSqlQuery q(db->handle());
+        if (q.exec(QStringLiteral("select DRUH, TYP, NAZEV from typy")))
+            while (q.next())
+                out.insert(q.value(0).toString().trimmed() + QLatin1Char('|') + q.value(1).toString().trimmed(),
+                           q.value(2).toString().trimmed());
+        return out;
+    };
+    for (Dataset *d : {&Basic, &ZZ_Basic, &OK_basic, &OP_Basic, &L_Basic, &L_Basic1})
+        d->afterOpen = [=](Dataset &ds) {
+            nameField(ds, "Firma_1", companies(), nullptr, "Firma");
+            if (ds.findField(QStringLiteral("TYP")) && ds.findField(QStringLiteral("DRUH")) && &ds != &ZZ_Basic)
+                nameField(ds, "TYP", types(), "DRUH");
+            if (&ds == &Basic)
+                nameField(ds, "DRUH", namesOf(db, QStringLiteral("select Druh, Nazev from druhy")), nullptr, "Druh");
+            if (&ds == &ZZ_Basic)
+                nameField(ds, "Druh", namesOf(db, QStringLiteral("select Druh, Nazev from zz_druhy")), nullptr, "Druh");
+            if (&ds == &L_Basic1)
+                nameField(ds, "Druh", namesOf(db, QStringLiteral("select Druh, Nazev from l_funkce")), nullptr, "Funkce");
+        };
+    PlanRev.setHiddenFields(PlanRev.hiddenFields() << QStringLiteral("PORADI") << QStringLiteral("DRUH"));
+    PlanRev.afterOpen = [=](Dataset &ds) {
+        nameField(ds, "TYP", types(), "DRUH");
+        nameField(ds, "DRUH", namesOf(db, QStringLiteral("select Druh, Nazev from druhy")), nullptr, "Druh");
+    };
+    PlanZZ.setHiddenFields(PlanZZ.hiddenFields() << QStringLiteral("DRUH"));
+    PlanZZ.afterOpen = [=](Dataset &ds) {
+        nameField(ds, "DRUH", namesOf(db, QStringLiteral("select Druh, Nazev from zz_druhy")), nullptr, "Druh");
+    };
+    PlanL.afterOpen = [=](Dataset &ds) {
+        nameField(ds, "Druh", namesOf(db, QStringLiteral("select Druh, Nazev from l_funkce")), nullptr, "Funkce");
+    };
 }
 
 QString TDM::kindName(const QString &druh)

@@ -113,7 +113,31 @@ QString Field::asString() const
 
 QString Field::displayText() const
 {
-    return textOf(value(), m_type, true);
+    const QVariant v = value();
+    if (!m_names.isEmpty()) {
+        const QString n = nameOf(v, m_namesKey.isEmpty() || !m_ds ? QVariant() : m_ds->value(m_namesKey));
+        if (!n.isEmpty())
+            return n;
+    }
+    return textOf(v, m_type, true);
+}
+
+void Field::setValueNames(const QHash<QString, QString> &names, const QString &keyField)
+{
+    m_names.clear();
+    for (auto it = names.cbegin(); it != names.cend(); ++it)
+        m_names.insert(it.key().trimmed().toUpper(), it.value());
+    m_namesKey = keyField;
+}
+
+QString Field::nameOf(const QVariant &stored, const QVariant &key) const
+{
+    if (m_names.isEmpty() || stored.isNull() || !stored.isValid())
+        return {};
+    QString code = textOf(stored, m_type, false).trimmed();
+    if (!m_namesKey.isEmpty())
+        code = key.toString().trimmed() + QLatin1Char('|') + code;
+    return m_names.value(code.toUpper());
 }
 
 int Field::asInteger() const
@@ -838,6 +862,23 @@ QVariant Dataset::calcValue(int column, const QVector<QVariant> &row) const
     if (!f->m_calc)
         return {};
     return f->m_calc(RowView(*this, row));
+}
+
+QString Dataset::shownText(int row, const Field *f) const
+{
+    if (!f)
+        return {};
+    const QVariant v = rowValue(row, f->column());
+    if (f->hasValueNames()) {
+        QVariant key;
+        if (!f->valueNamesKey().isEmpty())
+            if (const Field *k = findField(f->valueNamesKey()))
+                key = rowValue(row, k->column());
+        const QString n = f->nameOf(v, key);
+        if (!n.isEmpty())
+            return n;
+    }
+    return Field::textOf(v, f->type(), true);
 }
 
 QVariant Dataset::rowValue(int row, int column) const

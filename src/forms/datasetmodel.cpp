@@ -100,8 +100,7 @@ QVariant DatasetModel::data(const QModelIndex &index, int role) const
     if (!f)
         return {};
     if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
-        const QVariant v = m_ds->rowValue(index.row(), f->column());
-        return Field::textOf(v, f->type(), true);
+        return m_ds->shownText(index.row(), f);
     }
     if (role == Qt::TextAlignmentRole) {
         if (tz::db::isNumeric(f->type()))
