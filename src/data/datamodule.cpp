@@ -334,12 +334,15 @@ void TDM::nameCodes()
 {
     for (Dataset *d : {&Basic, &ZZ_Basic, &OK_basic, &OP_Basic, &L_Basic, &L_Basic1}) {
         QStringList hidden = d->hiddenFields();
-        if (d != &L_Basic && d != &L_Basic1)
-            hidden << QStringLiteral("Firma_1"); // the company's name is the column "Firma"
+        // the company's name is the column "Firma"; where that is not shown,
+        // the company's number shows the name instead
+        if (!hidden.contains(QStringLiteral("Firma"), Qt::CaseInsensitive))
+            hidden << QStringLiteral("Firma_1");
         if (d == &Basic || d == &OK_basic || d == &OP_Basic)
             hidden << QStringLiteral("PORADI");
-        if (d == &Basic || d == &ZZ_Basic || d == &OP_Basic)
-            hidden << QStringLiteral("DRUH"); // the kind's name is the column "Druh"
+        // the kind's name is the column "Druh"; a construction's letter has no name
+        if (d == &Basic || d == &ZZ_Basic || d == &OP_Basic || d == &OK_basic)
+            hidden << QStringLiteral("DRUH");
         d->setHiddenFields(hidden);
     }
     Database *db = m_db;
@@ -356,7 +359,7 @@ void TDM::nameCodes()
         return out;
     };
     for (Dataset *d : {&Basic, &ZZ_Basic, &OK_basic, &OP_Basic, &L_Basic, &L_Basic1})
-        d->afterOpen = [=](Dataset &ds) {
+        d->afterOpen = [=, this](Dataset &ds) {
             nameField(ds, "Firma_1", companies(), nullptr, "Firma");
             if (ds.findField(QStringLiteral("TYP")) && ds.findField(QStringLiteral("DRUH")) && &ds != &ZZ_Basic)
                 nameField(ds, "TYP", types(), "DRUH");

@@ -581,18 +581,27 @@ void Dataset::executeSqlite(sqlite3 *h, const TranslatedSql &tr)
 {
     const QByteArray text = tr.text.toUtf8();
     sqlite3_stmt *st = nullptr;
-    if (sqlite3_prepare_v2(h, text.constData(), int(text.size()), &st, nullptr) != SQLITE_OK || !st) {
+    // an engine error the program foresees (a missing table, a locked or
+    // damaged database) in its Czech sentence, any other below the caller's
+    const auto engineError = [h](const QString &what) {
         const QString engine = QString::fromUtf8(sqlite3_errmsg(h));
+        const EngineExplanation ex = explainEngineError(QString::number(sqlite3_extended_errcode(h)), engine);
+        Error e(ex.foreseen() ? ex.sentence : what, engine);
+        e.setSituation(ex.situation);
+        return e;
+    };
+    if (sqlite3_prepare_v2(h, text.constData(), int(text.size()), &st, nullptr) != SQLITE_OK || !st) {
+        const Error e = engineError(QStringLiteral("Chybný příkaz SQL"));
         sqlite3_finalize(st);
-        throw Error(QStringLiteral("Chybný příkaz SQL"), st ? engine : QString());
+        throw e;
     }
     for (int i = 0; i < tr.params.size(); ++i)
         bindSqlite(st, i + 1, m_db->bindValue(m_params.value(tr.params[i])));
     const int rc = sqlite3_step(st);
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
-        const QString engine = QString::fromUtf8(sqlite3_errmsg(h));
+        const Error e = engineError(QStringLiteral("Dotaz se nepodařilo otevřít"));
         sqlite3_finalize(st);
-        throw Error(QStringLiteral("Dotaz se nepodařilo otevřít"), engine);
+        throw e;
     }
     const int count = sqlite3_column_count(st);
     if (count == 0) {

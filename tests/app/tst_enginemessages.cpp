@@ -5,6 +5,7 @@
 // sentence. Through the engine itself, the command line, and the codes of
 // PostgreSQL.
 #include "datadir.h"
+#include "dataset.h"
 #include "db.h"
 #include "processrun.h"
 
@@ -96,6 +97,21 @@ private Q_SLOTS:
         }
         if (other)
             other->rollback();
+    }
+
+    // A list read through the engine's own interface says the same.
+    void listOverAMissingTable()
+    {
+        Dataset ds(m_db.get());
+        ds.setSql(QStringLiteral("select * from nowhere"));
+        try {
+            ds.open();
+            QFAIL("no error");
+        } catch (const Error &e) {
+            QCOMPARE(e.situation(), EngineSituation::MissingTable);
+            QVERIFY2(e.userText().contains(QStringLiteral("V databázi chybí tabulka nowhere")), qPrintable(e.userText()));
+            QVERIFY2(!e.userText().contains(QStringLiteral("no such table")), qPrintable(e.userText()));
+        }
     }
 
     // The command line prints the same sentences.
