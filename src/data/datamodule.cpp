@@ -7,6 +7,40 @@ namespace tz::db {
 
 #define TZ_DS(n) n(db, QStringLiteral(#n))
 
+namespace {
+
+// code -> name of a small code table (the first two columns of the query)
+QHash<QString, QString> namesOf(Database *db, const QString &sql)
+{
+    QHash<QString, QString> out;
+    if (!db || !db->isOpen())
+        return out;
+    QSqlQuery q(db->handle());
+    if (q.exec(sql))
+        while (q.next())
+            out.insert(q.value(0).toString().trimmed(), q.value(1).toString().trimmed());
+    return out;
+}
+
+void nameField(Dataset &ds, const char *field, const QHash<QString, QString> &names, const char *keyField = nullptr,
+               const char *label = nullptr)
+{
+    Field *f = ds.findField(QString::fromLatin1(field));
+    if (!f)
+        return;
+    f->setValueNames(names, keyField ? QString::fromLatin1(keyField) : QString());
+    if (label)
+        f->setLabel(QString::fromUtf8(label));
+}
+
+// The accessories' inspection types: 1 the regular, 3 the thorough one.
+QHash<QString, QString> accessoryInspectionNames()
+{
+    return {{QStringLiteral("1"), QStringLiteral("Pravidelná")}, {QStringLiteral("3"), QStringLiteral("Důkladná")}};
+}
+
+} // namespace
+
 TDM::TDM(Database *db)
     : TZ_DS(Basic), TZ_DS(ZZ_Basic), TZ_DS(L_Basic), TZ_DS(L_Basic1), TZ_DS(OK_basic), TZ_DS(OP_Basic),
       TZ_DS(BasicView), TZ_DS(ZZBasicView), TZ_DS(LBasicView), TZ_DS(OKBasicView), TZ_DS(OPBasicWiew),
@@ -228,6 +262,7 @@ void TDM::setupSql()
                 fl->setLabel(QString::fromUtf8(label));
                 fl->setPosition(pos++);
             }
+        nameField(ds, "TYPREVIZE", accessoryInspectionNames());
     };
     RovPrehFirmy.setSql(QStringList{"Select PcFir, Firma, PSC", "from firmy"});
     RovPreh.setSql(QStringList{"Select DRUH,COUNT(DRUH) AS POCET   ", "from  basic", "where firma=:pcfir ", "GROUP BY DRUH"});
@@ -264,6 +299,7 @@ void TDM::setupSql()
                 fl->setLabel(QString::fromUtf8(label));
                 fl->setPosition(pos++);
             }
+        nameField(ds, "typrevize", accessoryInspectionNames());
     };
     HistRev.afterOpen = [](Dataset &ds) {
         static const QList<std::pair<const char *, const char *>> shown = {
@@ -298,33 +334,6 @@ void TDM::setupSql()
                               "prohlidka_id"});
 }
 
-namespace {
-
-// code -> name of a small code table (the first two columns of the query)
-QHash<QString, QString> namesOf(Database *db, const QString &sql)
-{
-    QHash<QString, QString> out;
-    if (!db || !db->isOpen())
-        return out;
-    QSqlQuery q(db->handle());
-    if (q.exec(sql))
-        while (q.next())
-            out.insert(q.value(0).toString().trimmed(), q.value(1).toString().trimmed());
-    return out;
-}
-
-void nameField(Dataset &ds, const char *field, const QHash<QString, QString> &names, const char *keyField = nullptr,
-               const char *label = nullptr)
-{
-    Field *f = ds.findField(QString::fromLatin1(field));
-    if (!f)
-        return;
-    f->setValueNames(names, keyField ? QString::fromLatin1(keyField) : QString());
-    if (label)
-        f->setLabel(QString::fromUtf8(label));
-}
-
-} // namespace
 
 // Columns that hold internal numbers and letters show names in the lists and
 // their workbooks: the company's name for its number, the kind's, type's and
@@ -671,6 +680,7 @@ void TDM::setupHooks()
                     fl->setLabel(QString::fromUtf8(label));
                     fl->setPosition(pos++);
                 }
+            nameField(ds, "TYPREVIZE", accessoryInspectionNames());
         };
     PrubehRev.onNewRecord = [this](Dataset &d) {
         d.setFieldValue("PORADI", BasicView.field("PORADI")->value());
