@@ -126,6 +126,20 @@ private Q_SLOTS:
         QVERIFY2(values.contains(name), qPrintable(values.join(" | ")));
     }
 
+    // The accessories' inspection events name their type.
+    void inspectionTypesByName()
+    {
+        Database db(QStringLiteral("events"));
+        db.openSqlite(m_dir);
+        TDM dm(&db);
+        dm.PREH_REV_DAT.open();
+        const QMap<QString, QStringList> grid = gridColumns(dm.PREH_REV_DAT);
+        const QStringList types = grid.value(QStringLiteral("Typ revize"));
+        QVERIFY2(types.contains(QStringLiteral("Pravidelná")) && types.contains(QStringLiteral("Důkladná")),
+                 qPrintable(types.join(" | ")));
+        QVERIFY(!types.contains(QStringLiteral("1")) && !types.contains(QStringLiteral("3")));
+    }
+
     void storedValuesStay()
     {
         Database db(QStringLiteral("stored"));
