@@ -103,7 +103,8 @@ QVariant DatasetModel::data(const QModelIndex &index, int role) const
         return m_ds->shownText(index.row(), f);
     }
     if (role == Qt::TextAlignmentRole) {
-        if (tz::db::isNumeric(f->type()))
+        // a number shown by its name is a text
+        if (tz::db::isNumeric(f->type()) && !f->hasValueNames())
             return int(Qt::AlignRight | Qt::AlignVCenter);
         if (f->type() == FieldType::Date)
             return int(Qt::AlignRight | Qt::AlignVCenter);
