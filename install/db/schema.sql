@@ -213,7 +213,7 @@ create table ok_basic (
   PojizdenaDelka FLOAT, Vyska FLOAT, Oznaceni STRING(30), Udrzba STRING(30),
   RevTechnik INTEGER, ProvTechnik INTEGER, PoverOsoba INTEGER, datum_akt DATE, Poznamka MEMO,
   Pocetvetvi SMALLINT, TypNosniku STRING(20), RozmerKolejnice STRING(20), Spojeni STRING(20),
-  Jeraby STRING(30), J1 SMALLINT, J2 SMALLINT, J3 SMALLINT, J4 SMALLINT
+  Jeraby STRING(30), J1 STRING(20), J2 STRING(20), J3 STRING(20), J4 STRING(20)
 );
 
 create table op_basic (

@@ -2,9 +2,45 @@
 #include "planning.h"
 #include "inspectionresult.h"
 
+#include <QSqlQuery>
+
 namespace tz::db {
 
 #define TZ_DS(n) n(db, QStringLiteral(#n))
+
+namespace {
+
+// code -> name of a small code table (the first two columns of the query)
+QHash<QString, QString> namesOf(Database *db, const QString &sql)
+{
+    QHash<QString, QString> out;
+    if (!db || !db->isOpen())
+        return out;
+    QSqlQuery q(db->handle());
+    if (q.exec(sql))
+        while (q.next())
+            out.insert(q.value(0).toString().trimmed(), q.value(1).toString().trimmed());
+    return out;
+}
+
+void nameField(Dataset &ds, const char *field, const QHash<QString, QString> &names, const char *keyField = nullptr,
+               const char *label = nullptr)
+{
+    Field *f = ds.findField(QString::fromLatin1(field));
+    if (!f)
+        return;
+    f->setValueNames(names, keyField ? QString::fromLatin1(keyField) : QString());
+    if (label)
+        f->setLabel(QString::fromUtf8(label));
+}
+
+// The accessories' inspection types: 1 the regular, 3 the thorough one.
+QHash<QString, QString> accessoryInspectionNames()
+{
+    return {{QStringLiteral("1"), QStringLiteral("Pravidelná")}, {QStringLiteral("3"), QStringLiteral("Důkladná")}};
+}
+
+} // namespace
 
 TDM::TDM(Database *db)
     : TZ_DS(Basic), TZ_DS(ZZ_Basic), TZ_DS(L_Basic), TZ_DS(L_Basic1), TZ_DS(OK_basic), TZ_DS(OP_Basic),
@@ -240,6 +276,7 @@ void TDM::setupSql()
                 fl->setLabel(QString::fromUtf8(label));
                 fl->setPosition(pos++);
             }
+        nameField(ds, "TYPREVIZE", accessoryInspectionNames());
     };
     RovPrehFirmy.setSql(QStringList{"Select PcFir, Firma, PSC", "from firmy"});
     RovPreh.setSql(QStringList{"Select DRUH,COUNT(DRUH) AS POCET   ", "from  basic", "where firma=:pcfir ", "GROUP BY DRUH"});
@@ -276,6 +313,7 @@ void TDM::setupSql()
                 fl->setLabel(QString::fromUtf8(label));
                 fl->setPosition(pos++);
             }
+        nameField(ds, "typrevize", accessoryInspectionNames());
     };
     HistRev.afterOpen = [](Dataset &ds) {
         static const QList<std::pair<const char *, const char *>> shown = {
@@ -304,9 +342,69 @@ void TDM::setupSql()
             zzHidden << QString::fromLatin1(k) + QString::fromLatin1(f);
     ZZ_Basic.setHiddenFields(zzHidden);
     L_Basic.setHiddenFields({"firma", "Os_id", "RC", "Datum_akt", "Ulice", "Psc"});
+    nameCodes();
     L_Basic1.setHiddenFields({"firma", "os_id", "druh", "os_id_1", "skoleni_plan", "skoleni_interval", "prohlidka_plan",
                               "prohlidka_interval", "Prukaz_datum", "Prukaz_platnost", "Prukaz_rozsah", "skoleni_id",
                               "prohlidka_id"});
+}
+
+
+// Columns that hold internal numbers and letters show names in the lists and
+// their workbooks: the company's name for its number, the kind's, type's and
+// function's name for its code. The stored values stay; the internal order
+// numbers and codes that another column already names are not shown at first.
+void TDM::nameCodes()
+{
+    for (Dataset *d : {&Basic, &ZZ_Basic, &OK_basic, &OP_Basic, &L_Basic, &L_Basic1}) {
+        QStringList hidden = d->hiddenFields();
+        // the company's name is the column "Firma"; where that is not shown,
+        // the company's number shows the name instead
+        if (!hidden.contains(QStringLiteral("Firma"), Qt::CaseInsensitive))
+            hidden << QStringLiteral("Firma_1");
+        if (d == &Basic || d == &OK_basic || d == &OP_Basic)
+            hidden << QStringLiteral("PORADI");
+        // the kind's name is the column "Druh"; a construction's letter has no name
+        if (d == &Basic || d == &ZZ_Basic || d == &OP_Basic || d == &OK_basic)
+            hidden << QStringLiteral("DRUH");
+        d->setHiddenFields(hidden);
+    }
+    Database *db = m_db;
+    const auto companies = [db] { return namesOf(db, QStringLiteral("select PCFir, Firma from firmy")); };
+    const auto types = [db] {
+        QHash<QString, QString> out;
+        if (!db || !db->isOpen())
+            return out;
+        QSqlQuery q(db->handle());
+        if (q.exec(QStringLiteral("select DRUH, TYP, NAZEV from typy")))
+            while (q.next())
+                out.insert(q.value(0).toString().trimmed() + QLatin1Char('|') + q.value(1).toString().trimmed(),
+                           q.value(2).toString().trimmed());
+        return out;
+    };
+    for (Dataset *d : {&Basic, &ZZ_Basic, &OK_basic, &OP_Basic, &L_Basic, &L_Basic1})
+        d->afterOpen = [=, this](Dataset &ds) {
+            nameField(ds, "Firma_1", companies(), nullptr, "Firma");
+            if (ds.findField(QStringLiteral("TYP")) && ds.findField(QStringLiteral("DRUH")) && &ds != &ZZ_Basic)
+                nameField(ds, "TYP", types(), "DRUH");
+            if (&ds == &Basic)
+                nameField(ds, "DRUH", namesOf(db, QStringLiteral("select Druh, Nazev from druhy")), nullptr, "Druh");
+            if (&ds == &ZZ_Basic)
+                nameField(ds, "Druh", namesOf(db, QStringLiteral("select Druh, Nazev from zz_druhy")), nullptr, "Druh");
+            if (&ds == &L_Basic1)
+                nameField(ds, "Druh", namesOf(db, QStringLiteral("select Druh, Nazev from l_funkce")), nullptr, "Funkce");
+        };
+    PlanRev.setHiddenFields(PlanRev.hiddenFields() << QStringLiteral("PORADI") << QStringLiteral("DRUH"));
+    PlanRev.afterOpen = [=](Dataset &ds) {
+        nameField(ds, "TYP", types(), "DRUH");
+        nameField(ds, "DRUH", namesOf(db, QStringLiteral("select Druh, Nazev from druhy")), nullptr, "Druh");
+    };
+    PlanZZ.setHiddenFields(PlanZZ.hiddenFields() << QStringLiteral("DRUH"));
+    PlanZZ.afterOpen = [=](Dataset &ds) {
+        nameField(ds, "DRUH", namesOf(db, QStringLiteral("select Druh, Nazev from zz_druhy")), nullptr, "Druh");
+    };
+    PlanL.afterOpen = [=](Dataset &ds) {
+        nameField(ds, "Druh", namesOf(db, QStringLiteral("select Druh, Nazev from l_funkce")), nullptr, "Funkce");
+    };
 }
 
 QString TDM::kindName(const QString &druh)
@@ -596,6 +694,7 @@ void TDM::setupHooks()
                     fl->setLabel(QString::fromUtf8(label));
                     fl->setPosition(pos++);
                 }
+            nameField(ds, "TYPREVIZE", accessoryInspectionNames());
         };
     PrubehRev.onNewRecord = [this](Dataset &d) {
         d.setFieldValue("PORADI", BasicView.field("PORADI")->value());

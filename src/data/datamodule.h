@@ -117,6 +117,7 @@ public:
 
 private:
     void setupSql();
+    void nameCodes();
     void setupHooks();
     void guardKey(Dataset &ds, const QString &keyField, const QString &maxStatement, bool onlyProposed = false);
 

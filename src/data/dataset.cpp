@@ -113,7 +113,31 @@ QString Field::asString() const
 
 QString Field::displayText() const
 {
-    return textOf(value(), m_type, true);
+    const QVariant v = value();
+    if (!m_names.isEmpty()) {
+        const QString n = nameOf(v, m_namesKey.isEmpty() || !m_ds ? QVariant() : m_ds->value(m_namesKey));
+        if (!n.isEmpty())
+            return n;
+    }
+    return textOf(v, m_type, true);
+}
+
+void Field::setValueNames(const QHash<QString, QString> &names, const QString &keyField)
+{
+    m_names.clear();
+    for (auto it = names.cbegin(); it != names.cend(); ++it)
+        m_names.insert(it.key().trimmed().toUpper(), it.value());
+    m_namesKey = keyField;
+}
+
+QString Field::nameOf(const QVariant &stored, const QVariant &key) const
+{
+    if (m_names.isEmpty() || stored.isNull() || !stored.isValid())
+        return {};
+    QString code = textOf(stored, m_type, false).trimmed();
+    if (!m_namesKey.isEmpty())
+        code = key.toString().trimmed() + QLatin1Char('|') + code;
+    return m_names.value(code.toUpper());
 }
 
 int Field::asInteger() const
@@ -557,18 +581,27 @@ void Dataset::executeSqlite(sqlite3 *h, const TranslatedSql &tr)
 {
     const QByteArray text = tr.text.toUtf8();
     sqlite3_stmt *st = nullptr;
-    if (sqlite3_prepare_v2(h, text.constData(), int(text.size()), &st, nullptr) != SQLITE_OK || !st) {
+    // an engine error the program foresees (a missing table, a locked or
+    // damaged database) in its Czech sentence, any other below the caller's
+    const auto engineError = [h](const QString &what) {
         const QString engine = QString::fromUtf8(sqlite3_errmsg(h));
+        const EngineExplanation ex = explainEngineError(QString::number(sqlite3_extended_errcode(h)), engine);
+        Error e(ex.foreseen() ? ex.sentence : what, engine);
+        e.setSituation(ex.situation);
+        return e;
+    };
+    if (sqlite3_prepare_v2(h, text.constData(), int(text.size()), &st, nullptr) != SQLITE_OK || !st) {
+        const Error e = engineError(QStringLiteral("Chybný příkaz SQL"));
         sqlite3_finalize(st);
-        throw Error(QStringLiteral("Chybný příkaz SQL"), st ? engine : QString());
+        throw e;
     }
     for (int i = 0; i < tr.params.size(); ++i)
         bindSqlite(st, i + 1, m_db->bindValue(m_params.value(tr.params[i])));
     const int rc = sqlite3_step(st);
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
-        const QString engine = QString::fromUtf8(sqlite3_errmsg(h));
+        const Error e = engineError(QStringLiteral("Dotaz se nepodařilo otevřít"));
         sqlite3_finalize(st);
-        throw Error(QStringLiteral("Dotaz se nepodařilo otevřít"), engine);
+        throw e;
     }
     const int count = sqlite3_column_count(st);
     if (count == 0) {
@@ -838,6 +871,23 @@ QVariant Dataset::calcValue(int column, const QVector<QVariant> &row) const
     if (!f->m_calc)
         return {};
     return f->m_calc(RowView(*this, row));
+}
+
+QString Dataset::shownText(int row, const Field *f) const
+{
+    if (!f)
+        return {};
+    const QVariant v = rowValue(row, f->column());
+    if (f->hasValueNames()) {
+        QVariant key;
+        if (!f->valueNamesKey().isEmpty())
+            if (const Field *k = findField(f->valueNamesKey()))
+                key = rowValue(row, k->column());
+        const QString n = f->nameOf(v, key);
+        if (!n.isEmpty())
+            return n;
+    }
+    return Field::textOf(v, f->type(), true);
 }
 
 QVariant Dataset::rowValue(int row, int column) const

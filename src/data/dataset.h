@@ -16,6 +16,7 @@
 #include "db.h"
 #include "filter.h"
 
+#include <QHash>
 #include <QObject>
 #include <QSqlQuery>
 #include <QStringList>
@@ -87,7 +88,18 @@ public:
     QVariant value() const;
     bool isNull() const;
     QString asString() const;   // as stored: dates "d.m.yyyy", numbers with a decimal point
-    QString displayText() const; // as shown in lists: Czech decimal comma, "Ano"/"Ne"
+    QString displayText() const; // as shown in lists: Czech decimal comma, "Ano"/"Ne", names of codes
+
+    // Names shown in lists and workbooks for the column's stored codes (a
+    // company's name for its number, a function's name for its letter); the
+    // stored value stays as it is. With `keyField`, the code is looked up
+    // together with that column's value of the same row ("R|2": a type of the
+    // kind R). A code without a name is shown as stored.
+    void setValueNames(const QHash<QString, QString> &names, const QString &keyField = {});
+    bool hasValueNames() const { return !m_names.isEmpty(); }
+    // The name of a stored code (with the key column's value), or an empty text.
+    QString nameOf(const QVariant &stored, const QVariant &key = {}) const;
+    QString valueNamesKey() const { return m_namesKey; }
     int asInteger() const;
     double asFloat() const;
     QDate asDate() const;
@@ -117,6 +129,8 @@ private:
     int m_displayWidth = 0;
     bool m_visible = true;
     std::function<QVariant(const RowView &)> m_calc;
+    QHash<QString, QString> m_names;
+    QString m_namesKey;
 };
 
 class Dataset : public QObject, private PendingRead
@@ -167,6 +181,7 @@ public:
     // Calculated fields are defined before opening and computed from the row.
     void addCalcField(const QString &name, FieldType type, int size, std::function<QVariant(const RowView &)> calc);
     void setHiddenFields(const QStringList &names);
+    QStringList hiddenFields() const { return m_hidden; }
 
     // Rows. Row numbers count the rows that pass the filter.
     int recordCount();                 // reads every row
@@ -186,6 +201,9 @@ public:
     QVariant value(int row, int column);
     QVariant value(const QString &field) const; // current row / buffer
     QVariant rowValue(int row, int column) const; // row already read; buffer for the current row while editing
+    // The text a list shows for a field of a row already read: as
+    // Field::displayText, with the names of codes.
+    QString shownText(int row, const Field *f) const;
 
     bool locate(const QString &fields, const QVariantList &values, LocateOptions options = LocateDefault);
     bool locate(const QString &field, const QVariant &value, LocateOptions options = LocateDefault)

@@ -47,7 +47,7 @@ Error::Error(const QString &message, const QString &engineText)
 
 QString Error::userText() const
 {
-    if (m_engineText.isEmpty())
+    if (m_engineText.isEmpty() || (m_situation != EngineSituation::Other && !m_message.isEmpty()))
         return m_message;
     if (m_message.isEmpty())
         return m_engineText;
@@ -614,11 +614,9 @@ void Database::fail(const QString &what, const QSqlError &err)
     QString text = err.databaseText().trimmed();
     if (text.isEmpty())
         text = err.text().trimmed();
-    const QString lower = text.toLower();
-    const bool key = lower.contains(QLatin1String("unique constraint")) || lower.contains(QLatin1String("duplicate key"))
-        || lower.contains(QLatin1String("primary key"));
-    Error e(key ? QStringLiteral("Porušení klíče: záznam se stejným klíčem již existuje.") : what, text);
-    e.setKeyViolation(key);
+    const EngineExplanation ex = explainEngineError(err.nativeErrorCode(), text);
+    Error e(ex.foreseen() ? ex.sentence : what, text);
+    e.setSituation(ex.situation);
     throw e;
 }
 

@@ -7,6 +7,8 @@
 // program (joins in "where", "table.*", table names with ".DB", double-quoted
 // strings, date columns plus days) are translated for the engine in one place,
 // sqltranslate.cpp.
+#include "engineerrors.h"
+
 #include <QDate>
 #include <QHash>
 #include <QSqlDatabase>
@@ -27,21 +29,26 @@ bool isNumeric(FieldType t);
 QString typeName(FieldType t);
 
 // An engine error: the engine's own text plus, where useful, a Czech explanation.
+// A situation the program foresees (engineerrors.h) is told by its Czech
+// sentence alone; the engine's text stays in engineText() and what().
 class Error : public std::runtime_error
 {
 public:
     explicit Error(const QString &message, const QString &engineText = {});
     QString message() const { return m_message; }
     QString engineText() const { return m_engineText; }
-    // The text shown to the user: the explanation and the engine's text.
+    // The text shown to the user: the explanation and, for a situation not
+    // foreseen, the engine's text below it.
     QString userText() const;
-    bool isKeyViolation() const { return m_keyViolation; }
-    void setKeyViolation(bool v) { m_keyViolation = v; }
+    bool isKeyViolation() const { return m_situation == EngineSituation::KeyViolation; }
+    void setKeyViolation(bool v) { m_situation = v ? EngineSituation::KeyViolation : EngineSituation::Other; }
+    EngineSituation situation() const { return m_situation; }
+    void setSituation(EngineSituation s) { m_situation = s; }
 
 private:
     QString m_message;
     QString m_engineText;
-    bool m_keyViolation = false;
+    EngineSituation m_situation = EngineSituation::Other;
 };
 
 struct ColumnInfo

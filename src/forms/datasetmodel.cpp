@@ -100,11 +100,11 @@ QVariant DatasetModel::data(const QModelIndex &index, int role) const
     if (!f)
         return {};
     if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
-        const QVariant v = m_ds->rowValue(index.row(), f->column());
-        return Field::textOf(v, f->type(), true);
+        return m_ds->shownText(index.row(), f);
     }
     if (role == Qt::TextAlignmentRole) {
-        if (tz::db::isNumeric(f->type()))
+        // a number shown by its name is a text
+        if (tz::db::isNumeric(f->type()) && !f->hasValueNames())
             return int(Qt::AlignRight | Qt::AlignVCenter);
         if (f->type() == FieldType::Date)
             return int(Qt::AlignRight | Qt::AlignVCenter);

@@ -131,4 +131,19 @@ bool installCzechTranslations(QString *where)
     return true;
 }
 
+QString printManyQuestion(int count, const QStringList &forms, const QString &printer)
+{
+    const QString word = forms.value(count == 1 ? 0 : (count >= 2 && count <= 4 ? 1 : 2));
+    const QString where = printer.isEmpty() ? QStringLiteral("na výchozí tiskárně")
+                                            : QStringLiteral("na tiskárně „%1“").arg(printer);
+    return QStringLiteral("Vytisknout %1 %2 %3?").arg(count).arg(word, where);
+}
+
+bool confirmPrintMany(QWidget *parent, int count, const QStringList &forms, const QString &printer)
+{
+    if (count < 2)
+        return true;
+    return ask(parent, printManyQuestion(count, forms, printer), QStringLiteral("Tisk"));
+}
+
 } // namespace tz::gui

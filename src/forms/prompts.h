@@ -40,6 +40,11 @@ void showError(QWidget *parent, const QString &text, const QString &caption = QS
 // when it is empty); false when the user answered No or the question could
 // not be built (the engine's error is shown), and the card stays open then.
 bool cancelConfirmed(QWidget *parent, const std::function<QString()> &question);
+// Before many papers go straight to the printer: "Vytisknout 12 evidenčních
+// karet na tiskárně „HP LaserJet“?" (`forms`: the Czech words for 1, 2–4 and
+// 5 or more papers). True for Yes; nothing is asked for fewer than two papers.
+QString printManyQuestion(int count, const QStringList &forms, const QString &printer);
+bool confirmPrintMany(QWidget *parent, int count, const QStringList &forms, const QString &printer);
 // Asks for a line of text; nullopt when cancelled.
 std::optional<QString> askText(QWidget *parent, const QString &caption, const QString &label, const QString &value = {},
                                int maxLength = 0);

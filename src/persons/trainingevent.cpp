@@ -1,4 +1,6 @@
 #include "trainingevent.h"
+
+#include <QHash>
 #include "rows.h"
 #include "dataset.h"
 
@@ -120,11 +122,11 @@ TrainingEventData readTrainingEvent(Database &db, int skoleniId)
     return e;
 }
 
-QVector<FunctionDef> certificateFunctions(Database &db)
+QVector<FunctionDef> trainingFunctions(Database &db)
 {
     QVector<FunctionDef> out;
     for (const FunctionDef &f : shownFunctions(db))
-        if (f.prukaz)
+        if (f.skoleni)
             out << f;
     return out;
 }
@@ -185,6 +187,42 @@ TrainingOutcome confirmTrainingEvent(Database &db, int skoleniId, TrainingEventD
         }
     });
     return o;
+}
+
+QVector<TrainingEventSummary> trainingEvents(Database &db, int firma1, int firma2)
+{
+    QVector<TrainingEventSummary> out;
+    QHash<QString, QString> names;
+    forEachRow(db, QStringLiteral("select Druh, Nazev from l_funkce"), {}, [&](Dataset &ds) {
+        names.insert(ds.field(QStringLiteral("Druh"))->asString().trimmed(), ds.field(QStringLiteral("Nazev"))->asString());
+    });
+    forEachRow(db,
+               QStringLiteral("select s.skoleni_id, s.Druh, s.Skoleni_od, s.Skoleni_do, s.Skoleni_nazev, "
+                              "count(u.Os_id) as pocet, sum(case when u.vyhovel = 1 then 1 else 0 end) as vyhoveli "
+                              "from l_skoleni s, l_skoleni_ucast u, l_basic b "
+                              "where u.skoleni_id = s.skoleni_id and b.Os_id = u.Os_id and b.firma >= :f1 and b.firma <= :f2 "
+                              "group by s.skoleni_id, s.Druh, s.Skoleni_od, s.Skoleni_do, s.Skoleni_nazev "
+                              "order by s.Skoleni_od desc, s.skoleni_id desc"),
+               Params{{"f1", firma1}, {"f2", firma2}}, [&](Dataset &ds) {
+                   TrainingEventSummary e;
+                   e.id = ds.field(QStringLiteral("skoleni_id"))->asInteger();
+                   e.druh = ds.field(QStringLiteral("Druh"))->asString().trimmed();
+                   e.funkce = names.value(e.druh, e.druh);
+                   const tz::db::Field *od = ds.field(QStringLiteral("Skoleni_od"));
+                   const tz::db::Field *d = ds.field(QStringLiteral("Skoleni_do"));
+                   e.od = od->isNull() ? QDate() : od->asDate();
+                   e.do_ = d->isNull() ? QDate() : d->asDate();
+                   e.nazev = ds.field(QStringLiteral("Skoleni_nazev"))->asString();
+                   e.participants = ds.field(QStringLiteral("pocet"))->asInteger();
+                   e.passed = ds.field(QStringLiteral("vyhoveli"))->asInteger();
+                   out << e;
+               });
+    return out;
+}
+
+QString trainingResultText(bool passed)
+{
+    return passed ? QStringLiteral("Vyhověl") : QStringLiteral("Nevyhověl");
 }
 
 QString trainingOutcomeText(const TrainingOutcome &o, const TrainingEventData &data)

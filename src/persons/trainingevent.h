@@ -54,8 +54,9 @@ void setPassed(tz::db::Database &db, int skoleniId, int osId, bool passed);
 // The event's stored fields.
 TrainingEventData readTrainingEvent(tz::db::Database &db, int skoleniId);
 
-// The functions with a certificate among the shown ones (the event's choice).
-QVector<FunctionDef> certificateFunctions(tz::db::Database &db);
+// The functions that are trained among the shown ones (the event's choice),
+// with or without a certificate ("Pracovníci ve výškách").
+QVector<FunctionDef> trainingFunctions(tz::db::Database &db);
 
 // The participant's certificate number of a function (empty when he does not hold it).
 QString certificateNumber(tz::db::Database &db, int osId, const QString &druh);
@@ -79,6 +80,24 @@ struct TrainingOutcome
 // a stored last training later than "od" is never moved back.
 TrainingOutcome confirmTrainingEvent(tz::db::Database &db, int skoleniId, TrainingEventData data,
                                      const QMap<int, QString> &notes = {});
+
+// A past training event as the overview lists it.
+struct TrainingEventSummary
+{
+    int id = 0;
+    QDate od, do_;
+    QString druh, funkce;  // function code and name (empty: none chosen)
+    QString nazev;
+    int participants = 0;
+    int passed = 0;
+};
+
+// The training events with a participant of the companies firma1..firma2,
+// the latest first.
+QVector<TrainingEventSummary> trainingEvents(tz::db::Database &db, int firma1, int firma2);
+
+// "Vyhověl" / "Nevyhověl" of a participant.
+QString trainingResultText(bool passed);
 
 // The closing message of a confirmation, counting who was moved and who not.
 QString trainingOutcomeText(const TrainingOutcome &o, const TrainingEventData &data);

@@ -130,6 +130,7 @@ struct OutputBackend {
     std::function<bool()> printerAvailable;
     std::function<TSestError(TSestava &, const PrintRequest &)> print;
     std::function<QStringList()> printerNames;   // the installed printers, in the system's order
+    std::function<QString()> defaultPrinter;     // the printer a print without a choice goes to ("" for none)
     // The designer "Oprava předlohy tiskové sestavy" on the report's definition
     // (the designer library installs it); returns what Edit() returns.
     std::function<TSestError(TSestava &)> edit;

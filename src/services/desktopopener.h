@@ -3,11 +3,11 @@
 // associated with their types. Messages go to a function the program supplies
 // (a message box); without one they go to the log.
 //
-// On Linux a file is opened with xdg-open, whose exit code tells whether the
-// desktop found a program for it (Qt's own opener only tells whether
-// xdg-open could be started). The environment variable TAVOZZ_OPEN_COMMAND
-// names another program to use instead (it gets the file as its one
-// argument; exit code 0 means opened), e.g. for tests or a fixed viewer.
+// On Linux a file is handed to xdg-open, started on its own so that the
+// program goes on at once; the environment variable TAVOZZ_OPEN_COMMAND names
+// another program to use instead (it gets the file as its one argument), e.g.
+// for tests or a fixed viewer. When no opener can be started, the user is
+// told which file was kept where (showFile).
 #include "spreadsheet.h"
 
 #include <functional>

@@ -147,9 +147,20 @@ QString PdfTools::convertToPdf(const QString &xlsxPath, const QString &outDir) c
         throw SpreadsheetError(QStringLiteral("Převod do PDF programem LibreOffice nebyl dokončen ani za tři minuty."));
     }
     const QString pdf = QDir(outDir).filePath(QFileInfo(xlsxPath).completeBaseName() + QStringLiteral(".pdf"));
-    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0 || !QFileInfo::exists(pdf))
-        throw SpreadsheetError(QStringLiteral("Převod do PDF programem LibreOffice se nezdařil: %1")
-                                   .arg(QString::fromLocal8Bit(p.readAll()).trimmed()));
+    // LibreOffice's own output (warnings about fonts, Java, its profile) is
+    // for the log only; the user is told in Czech what did not work
+    const QString said = QString::fromLocal8Bit(p.readAll()).trimmed();
+    if (!said.isEmpty())
+        qInfo().noquote() << office << said;
+    if (p.exitStatus() != QProcess::NormalExit)
+        throw SpreadsheetError(QStringLiteral("Převod do PDF programem LibreOffice se nezdařil: program byl ukončen dříve, "
+                                              "než převod dokončil."));
+    if (p.exitCode() != 0)
+        throw SpreadsheetError(QStringLiteral("Převod do PDF programem LibreOffice se nezdařil: program skončil s chybou %1.")
+                                   .arg(p.exitCode()));
+    if (!QFileInfo::exists(pdf))
+        throw SpreadsheetError(QStringLiteral("Převod do PDF programem LibreOffice se nezdařil: program nevytvořil soubor %1.")
+                                   .arg(pdf));
     return pdf;
 }
 
@@ -173,8 +184,24 @@ void PdfTools::printPdf(const QString &pdfPath) const
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(printer, args);
-    if (!p.waitForStarted(30000) || !p.waitForFinished(120000) || p.exitCode() != 0)
-        throw SpreadsheetError(QStringLiteral("Tisk se nezdařil: %1").arg(QString::fromLocal8Bit(p.readAll()).trimmed()));
+    if (!p.waitForStarted(30000))
+        throw SpreadsheetError(QStringLiteral("Tisk se nezdařil: program %1 se nepodařilo spustit.").arg(printer));
+    if (!p.waitForFinished(120000)) {
+        p.kill();
+        p.waitForFinished(5000);
+        throw SpreadsheetError(QStringLiteral("Tisk se nezdařil: program %1 úlohu nepřevzal ani za dvě minuty.").arg(printer));
+    }
+    const QString said = QString::fromLocal8Bit(p.readAll()).trimmed();
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        // the spooler's refusal says which printer is wrong; LibreOffice's
+        // output is its own warnings and goes to the log only
+        if (!said.isEmpty())
+            qInfo().noquote() << printer << said;
+        const bool office = printer == officeProgram();
+        throw SpreadsheetError(office || said.isEmpty()
+                                   ? QStringLiteral("Tisk se nezdařil: program %1 skončil s chybou %2.").arg(printer).arg(p.exitCode())
+                                   : QStringLiteral("Tisk se nezdařil: %1").arg(said));
+    }
 }
 
 // ---------------------------------------------------------------- ExportDoExcelu

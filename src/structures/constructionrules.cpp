@@ -81,12 +81,10 @@ QStringList craneChoices(tz::db::Database &db, int firma1, int firma2)
     q.open();
     QStringList out;
     for (q.first(); !q.eof(); q.next()) {
-        // the construction keeps a crane's number as a small whole number
+        // the construction keeps a crane's evidence number as it is ("MJ-01")
         const QString v = q.value(QStringLiteral("evid_c")).toString().trimmed();
-        bool ok = false;
-        const int n = v.toInt(&ok);
-        if (ok && n > 0 && n <= 32767 && !out.contains(QString::number(n)))
-            out << QString::number(n);
+        if (!v.isEmpty() && !out.contains(v))
+            out << v;
     }
     QCollator c(QLocale(QLocale::Czech));
     c.setNumericMode(true);

@@ -27,8 +27,8 @@ const QVector<ConstructionField> &constructionFields();
 QString constructionLabel(const QString &field);
 
 // The evidence numbers of the cranes of the companies firma1..firma2, offered
-// for "Provozovaný jeřáb 1" to 4: those that are whole numbers, as the
-// construction stores them, in numeric order.
+// for "Provozovaný jeřáb 1" to 4 ("MJ-01"; the construction stores the text),
+// numbers in numeric order.
 QStringList craneChoices(tz::db::Database &db, int firma1, int firma2);
 
 // The kinds of joint offered for "Druh spojení OK".

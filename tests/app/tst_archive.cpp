@@ -245,7 +245,7 @@ private Q_SLOTS:
             const QString zip = m_files.filePath(QStringLiteral("concurrent%1-%2.zip").arg(otherProcess).arg(i));
             const app::ArchiveResult r = app::makeArchive(app::ArchiveSource::of(*m_db), zip);
             QVERIFY2(r.ok, qPrintable(r.messages().join('\n')));
-            QCOMPARE(r.messages().value(0), QStringLiteral("Added 1 files"));
+            QCOMPARE(r.messages().value(0), QStringLiteral("Do archivu byl přidán 1 soubor."));
             QVERIFY2(r.warnings.isEmpty(), qPrintable(r.warnings.join('\n')));
             archives << zip;
         }
@@ -283,7 +283,7 @@ private Q_SLOTS:
             // restored: exactly the archived rows
             const app::RestoreResult r = app::restoreArchive(*m_db, zip, true);
             QVERIFY2(r.ok, qPrintable(r.message + r.warnings.join('\n')));
-            QCOMPARE(r.message, QStringLiteral("Files extracted = 1"));
+            QCOMPARE(r.message, QStringLiteral("Z archivu byl obnoven 1 soubor."));
             QVERIFY(m_db->isOpen());
             QCOMPARE(m_db->scalar(QStringLiteral("select count(*) from zapis")).toInt(), archivedCount);
             QCOMPARE(consistency(*m_db, unit), QStringLiteral("ok"));
@@ -304,7 +304,7 @@ private Q_SLOTS:
         const QString zip = m_files.filePath(QStringLiteral("restore.zip"));
         const app::ArchiveResult a = app::makeArchive(app::ArchiveSource::of(*m_db), zip);
         QVERIFY2(a.ok, qPrintable(a.messages().join('\n')));
-        QCOMPARE(a.messages(), QStringList{QStringLiteral("Added 2 files")});
+        QCOMPARE(a.messages(), QStringList{QStringLiteral("Do archivu byly přidány 2 soubory.")});
         QCOMPARE(zipEntry(zip, QStringLiteral("datazz/ZBasic.dat")), QByteArray("archived layout"));
 
         m_db->exec(QStringLiteral("delete from basic"));
@@ -315,7 +315,7 @@ private Q_SLOTS:
 
         const app::RestoreResult r = app::restoreArchive(*m_db, zip, true);
         QVERIFY2(r.ok, qPrintable(r.message));
-        QCOMPARE(r.message, QStringLiteral("Files extracted = 2"));
+        QCOMPARE(r.message, QStringLiteral("Z archivu byly obnoveny 2 soubory."));
         QCOMPARE(rows(*m_db, QStringLiteral("select * from firmy order by PCFir")), firmy);
         QCOMPARE(rows(*m_db, QStringLiteral("select * from basic order by PORADI")), basic);
         QVERIFY(layout.open(QIODevice::ReadOnly));
@@ -611,7 +611,7 @@ private Q_SLOTS:
     {
         const app::ArchiveResult r = app::makeArchive(app::ArchiveSource::of(*m_db), QStringLiteral("/nonexistent-folder/a.zip"));
         QVERIFY(!r.ok);
-        QCOMPARE(r.messages().value(0), QStringLiteral("Added 0 files"));
+        QCOMPARE(r.messages().value(0), QStringLiteral("Do archivu nebyl přidán žádný soubor."));
         QVERIFY2(r.error.contains(QStringLiteral("/nonexistent-folder/a.zip")), qPrintable(r.error));
     }
 
@@ -620,13 +620,13 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("output");
-        QTest::newRow("archive") << QStringList{"archive", "DIR", "--out", "ZIP"} << 0 << "Added 1 files";
-        QTest::newRow("archive of a program folder") << QStringList{"archive", "PROGRAM", "--out", "ZIP"} << 0 << "Added 1 files";
+        QTest::newRow("archive") << QStringList{"archive", "DIR", "--out", "ZIP"} << 0 << "Do archivu byl přidán 1 soubor.";
+        QTest::newRow("archive of a program folder") << QStringList{"archive", "PROGRAM", "--out", "ZIP"} << 0 << "Do archivu byl přidán 1 soubor.";
         QTest::newRow("archive without --out") << QStringList{"archive", "DIR"} << 2 << "--out";
         QTest::newRow("archive without a folder") << QStringList{"archive", "--out", "ZIP"} << 2 << "DIR";
         QTest::newRow("archive of a missing folder") << QStringList{"archive", "MISSING", "--out", "ZIP"} << 1 << "nebyl nalezen";
-        QTest::newRow("archive into a missing folder") << QStringList{"archive", "DIR", "--out", "/nonexistent-folder/a.zip"} << 1 << "Added 0 files";
-        QTest::newRow("restore") << QStringList{"restore", "DIR", "SAVED", "--yes"} << 0 << "Files extracted = 1";
+        QTest::newRow("archive into a missing folder") << QStringList{"archive", "DIR", "--out", "/nonexistent-folder/a.zip"} << 1 << "Do archivu nebyl přidán žádný soubor.";
+        QTest::newRow("restore") << QStringList{"restore", "DIR", "SAVED", "--yes"} << 0 << "Z archivu byl obnoven 1 soubor.";
         QTest::newRow("restore without --yes") << QStringList{"restore", "DIR", "SAVED"} << 2 << "potvrďte ji volbou --yes";
         QTest::newRow("restore of a missing archive") << QStringList{"restore", "DIR", "MISSING", "--yes"} << 2 << "neexistuje";
         QTest::newRow("restore of a damaged archive") << QStringList{"restore", "DIR", "DAMAGED", "--yes"} << 1 << "není čitelný archiv ZIP";
@@ -756,7 +756,7 @@ private Q_SLOTS:
         } else {
             const app::RestoreResult r = app::restoreArchive(pg, zip, true);
             QVERIFY2(r.ok, qPrintable(r.message));
-            QCOMPARE(r.message, QStringLiteral("Files extracted = %1").arg(pg.tableNames().size()));
+            QCOMPARE(r.message, app::filesExtractedLine(int(pg.tableNames().size())));
         }
         for (int i = 0; i < checked.size(); ++i)
             QCOMPARE(rows(pg, checked[i]), archived[i]);
@@ -798,7 +798,7 @@ private Q_SLOTS:
         QCOMPARE(proposed, QStringList{QDir(m_tmp->path()).filePath(app::proposedArchiveName(QDate::currentDate()))});
         QCOMPARE(done.count(), 1);
         QCOMPARE(done.first().first().toBool(), true);
-        QCOMPARE(m_prompts.messages, QStringList{QStringLiteral("Added 1 files")});
+        QCOMPARE(m_prompts.messages, QStringList{QStringLiteral("Do archivu byl přidán 1 soubor.")});
         QVERIFY(!runner->running());
 
         const int shown = w->evidenceGrid()->model()->rowCount();
@@ -823,7 +823,7 @@ private Q_SLOTS:
         const QStringList kept = QDir(m_tmp->path()).entryList({QStringLiteral("Datazz-pred-obnovou-*.sqlite")}, QDir::Files);
         QCOMPARE(kept.size(), 1);
         QCOMPARE(m_prompts.messages,
-                 QStringList{QStringLiteral("Files extracted = 1\nDosavadní data jsou uložena v souboru %1; obnovu lze vrátit "
+                 QStringList{QStringLiteral("Z archivu byl obnoven 1 soubor.\nDosavadní data jsou uložena v souboru %1; obnovu lze vrátit "
                                             "jejich vrácením na místo databáze. Soubor odstraňte, až jej nebudete potřebovat.")
                                  .arg(QDir::toNativeSeparators(QDir(m_tmp->path()).filePath(kept.first())))});
         QCOMPARE(w->evidenceGrid()->model()->rowCount(), shown);

@@ -255,6 +255,7 @@ private Q_SLOTS:
         backend.preview = paper;
         backend.print = [paper](rep::TSestava &r, const rep::PrintRequest &) { return paper(r); };
         backend.printerAvailable = [] { return true; };
+        backend.defaultPrinter = [] { return QStringLiteral("Kancelář HP"); };
         rep::setOutputBackend(backend);
         m_oldCurrent = QDir::currentPath();
     }
@@ -397,6 +398,51 @@ private Q_SLOTS:
         QVERIFY2(m_printed[1].contains(QStringLiteral("R-NOVY-77")), qPrintable(m_printed[1]));
         click(again.get(), "Cancelbtn");
         QVERIFY2(m_prompts.messages.isEmpty(), qPrintable(m_prompts.messages.join('\n')));
+    }
+
+    // "Tisk karet" sends every card of the list straight to the printer: the
+    // user is asked first, with the number of cards and the printer; No
+    // prints nothing.
+    void printingEveryCardAsksFirst()
+    {
+        m_dm->setSelectedCompany(1);
+        m_state->setRegister(QStringLiteral("Vázací prostředky"));
+        m_state->refresh();
+        const int n = m_dm->Basic.recordCount();
+        QVERIFY(n >= 2);
+        m_prompts.answers = {false};
+        acc::printListCards(nullptr, *m_dm, true);
+        QCOMPARE(m_prompts.questions.size(), 1);
+        const QString cards = n <= 4 ? QStringLiteral("evidenční karty") : QStringLiteral("evidenčních karet");
+        QCOMPARE(m_prompts.questions[0], QStringLiteral("Vytisknout %1 %2 na tiskárně „Kancelář HP“?").arg(n).arg(cards));
+        QVERIFY(m_printed.isEmpty());
+        m_prompts.answers = {true};
+        acc::printListCards(nullptr, *m_dm, true);
+        QCOMPARE(m_printed.size(), n);
+        // one card asks nothing
+        m_prompts.questions.clear();
+        acc::printListCards(nullptr, *m_dm, false);
+        QVERIFY(m_prompts.questions.isEmpty());
+        QCOMPARE(m_printed.size(), n + 1);
+    }
+
+    void printQuestionWords_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("printer");
+        QTest::addColumn<QString>("question");
+        QTest::newRow("two") << 2 << "HP" << "Vytisknout 2 protokoly na tiskárně „HP“?";
+        QTest::newRow("five") << 5 << "HP" << "Vytisknout 5 protokolů na tiskárně „HP“?";
+        QTest::newRow("twenty-one") << 21 << "HP" << "Vytisknout 21 protokolů na tiskárně „HP“?";
+        QTest::newRow("one") << 1 << "HP" << "Vytisknout 1 protokol na tiskárně „HP“?";
+        QTest::newRow("printer not known") << 3 << "" << "Vytisknout 3 protokoly na výchozí tiskárně?";
+    }
+    void printQuestionWords()
+    {
+        QFETCH(int, count);
+        QFETCH(QString, printer);
+        QFETCH(QString, question);
+        QCOMPARE(gui::printManyQuestion(count, {"protokol", "protokoly", "protokolů"}, printer), question);
     }
 
     // "Zrušit" on a new card: where inspections were recorded the card asks

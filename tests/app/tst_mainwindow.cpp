@@ -31,6 +31,8 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <algorithm>
+
 using namespace tz;
 using namespace tz::gui;
 
@@ -512,7 +514,10 @@ private Q_SLOTS:
         w->evidenceGrid()->selectRow(0);
         m_answers = {false};
         w->OdstranitClick();
-        QCOMPARE(m_questions.last(), QStringLiteral("Opravdu chcete odstranit položku?"));
+        // the question names the item
+        QCOMPARE(m_questions.last(), QStringLiteral("Opravdu chcete odstranit položku %1 %2 – %3, %4?")
+                                         .arg(m_dm->Basic.field("D")->asString(), m_dm->Basic.field("EVID_C")->asString(),
+                                              m_dm->Basic.field("OZNACENI")->asString(), m_dm->Basic.field("POPIS")->asString()));
         QCOMPARE(w->statusCount()->text(), QStringLiteral("Počet záznamů: 3"));
         // "Yes" removes it with its inspections
         const int poradi = m_dm->Basic.field("PORADI")->asInteger();
@@ -532,6 +537,15 @@ private Q_SLOTS:
         w->SBRegisterClick(1);
         w->SeznamTXTClick();
         QVERIFY(QFileInfo::exists(m_tmp->filePath("Tavo.txt")));
+        {
+            // in UTF-8, as a Linux editor reads it
+            QFile txt(m_tmp->filePath("Tavo.txt"));
+            QVERIFY(txt.open(QIODevice::ReadOnly));
+            const QByteArray bytes = txt.readAll();
+            const QString text = QString::fromUtf8(bytes);
+            QCOMPARE(text.toUtf8(), bytes);
+            QVERIFY2(std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() > 127; }), bytes.constData());
+        }
         // persons have no copy yet
         w->SBRegisterClick(3);
         w->KopieKartyClick();

@@ -176,9 +176,45 @@ private Q_SLOTS:
         QVERIFY(rep.summary().contains(QString::number(shown)));
     }
 
-    void textListInWindows1250()
+    // The question before removing names the item selected.
+    void removeQuestionNamesTheItem_data()
     {
-        m_db->exec("update basic set OZNACENI=:o where poradi=1", Params{{"o", QStringLiteral("O'Brien; řetěz")}});
+        QTest::addColumn<QString>("reg");
+        QTest::addColumn<int>("company");
+        QTest::addColumn<QString>("question");
+        QTest::newRow("accessory") << "Vázací prostředky" << 1
+                                   << "Opravdu chcete odstranit položku Řetězy R-001 – ŘV 2-10-8, Dvoupramenný?";
+        QTest::newRow("equipment") << "Zdvihací zařízení" << 1 << "Opravdu chcete odstranit položku Mostový MJ-01";
+        QTest::newRow("person") << "Osoby" << 1 << "Opravdu chcete odstranit položku Malý Josef – os. č. 1021?";
+        QTest::newRow("construction") << "Ocelové konstrukce" << 1 << "Opravdu chcete odstranit položku Jeřábová dráha JD-01";
+        QTest::newRow("fall protection") << "OPPP" << 3
+                                         << "Opravdu chcete odstranit položku Kompletní postroj Postroj P-50 – sada SET-01?";
+    }
+    void removeQuestionNamesTheItem()
+    {
+        QFETCH(QString, reg);
+        QFETCH(int, company);
+        QFETCH(QString, question);
+        m_dm->setSelectedCompany(company);
+        MainState st(*m_dm);
+        st.setRegister(reg);
+        st.refresh();
+        QVERIFY(st.evidenceList()->locate(reg == QLatin1String("Osoby") ? "Os_id" : "Poradi", 1));
+        const QString asked = removeQuestion(st);
+        QVERIFY2(asked.startsWith(question), qPrintable(asked));
+        QVERIFY2(asked.endsWith(QLatin1Char('?')), qPrintable(asked));
+    }
+
+    void textList_data()
+    {
+        QTest::addColumn<bool>("windows1250");
+        QTest::newRow("UTF-8") << false;
+        QTest::newRow("Windows-1250 by the setting") << true;
+    }
+    void textList()
+    {
+        QFETCH(bool, windows1250);
+        m_db->exec("update basic set OZNACENI=:o where poradi=1", Params{{"o", QStringLiteral("O'Brien; řetěz \"A\"")}});
         MainState st(*m_dm);
         st.setRegister("Vázací prostředky");
         st.setKind("Řetězy");
@@ -186,21 +222,24 @@ private Q_SLOTS:
         Dataset *list = st.evidenceList();
         const QString path = m_tmp->filePath("Tavo.txt");
         QString error;
-        QVERIFY(writeTextList(*list, {"EVID_C", "OZNACENI", "NOSNOST_1"}, path, &error));
+        QVERIFY(writeTextList(*list, {"EVID_C", "D", "OZNACENI", "NOSNOST_1"}, path, &error, windows1250));
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QByteArray bytes = f.readAll();
         QVERIFY(bytes.endsWith("\r\n"));
-        const QList<QByteArray> lines = bytes.split('\n');
+        const QString text = windows1250 ? decode(bytes, CodePage::Cp1250) : QString::fromUtf8(bytes);
+        // UTF-8 is what a Linux editor reads: the bytes are valid UTF-8 only then
+        QCOMPARE(QString::fromUtf8(bytes).toUtf8() == bytes, !windows1250);
+        const QStringList lines = text.split('\n');
         QCOMPARE(lines.size(), 4);   // header, two chains, the empty rest after the last line end
-        const QString header = decode(lines[0], CodePage::Cp1250);
-        QCOMPARE(header, list->field("EVID_C")->label() + ";" + list->field("OZNACENI")->label() + ";"
-                             + list->field("NOSNOST_1")->label() + ";\r");
-        QVERIFY(bytes.contains(encode(QStringLiteral("R-001;O'Brien; řetěz;6300;\r\n"), CodePage::Cp1250)));
+        QCOMPARE(lines[0], list->field("EVID_C")->label() + ";" + list->field("D")->label() + ";"
+                               + list->field("OZNACENI")->label() + ";" + list->field("NOSNOST_1")->label() + ";\r");
+        // a value holding ";" or a quote is quoted, so that it stays one column
+        QVERIFY2(text.contains(QStringLiteral("R-001;Řetězy;\"O'Brien; řetěz \"\"A\"\"\";6300;\r\n")), qPrintable(text));
         // the list shown is not moved by writing it
         QCOMPARE(list->recNo(), 0);
         // a folder that cannot be written gives the reason
-        QVERIFY(!writeTextList(*list, {"EVID_C"}, m_tmp->filePath("missing/Tavo.txt"), &error));
+        QVERIFY(!writeTextList(*list, {"EVID_C"}, m_tmp->filePath("missing/Tavo.txt"), &error, windows1250));
         QVERIFY(error.contains("nelze zapsat"));
     }
 };

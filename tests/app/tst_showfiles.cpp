@@ -1,7 +1,7 @@
 // Files the main window makes or shows for the user ("Seznam do excelu", the
 // text list Tavo.txt, the manual) when the desktop cannot open them: the user
 // is told which file it is and where it stays, and it is there afterwards.
-// The desktop opener is replaced by one that fails (TAVOZZ_OPEN_COMMAND).
+// The desktop has no opener (TAVOZZ_OPEN_COMMAND names a missing program).
 #include "companydialogs.h"
 #include "datadir.h"
 #include "folders.h"
@@ -51,7 +51,7 @@ class TstShowFiles : public QObject, DemoProgramFolder
 private Q_SLOTS:
     void initTestCase()
     {
-        qputenv("TAVOZZ_OPEN_COMMAND", "false");
+        qputenv("TAVOZZ_OPEN_COMMAND", "/neni/prohlizec");
     }
     void init()
     {

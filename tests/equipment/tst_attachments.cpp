@@ -134,7 +134,8 @@ class TstAttachments : public QObject, DemoProgramFolder
                     .toUtf8());
         f.close();
         f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        qputenv("TAVOZZ_OPEN_COMMAND", script.toLocal8Bit());
+        // an opener that cannot be started stands for a desktop without one
+        qputenv("TAVOZZ_OPEN_COMMAND", succeed ? script.toLocal8Bit() : QByteArray("/neni/prohlizec"));
         return log;
     }
 
@@ -549,8 +550,9 @@ private Q_SLOTS:
         const QString log = fakeOpener(true);
         w->SpeedButton1Click();
         const QString expected = QDir(m_tmp->path()).filePath(QStringLiteral("prilohy/%1/Zkušební protokol.pdf").arg(id));
-        QCOMPARE(readBytes(log).trimmed(), expected.toLocal8Bit());
-        QCOMPARE(readBytes(log + ".copy"), bytes);
+        // the opener runs on its own
+        QTRY_COMPARE(readBytes(log + ".copy"), bytes);
+        QTRY_COMPARE(readBytes(log).trimmed(), expected.toLocal8Bit());
         QCOMPARE(m_prompts.messages, QStringList());
 
         // "Odstranit": No keeps it, Yes removes it
@@ -575,7 +577,7 @@ private Q_SLOTS:
         QVERIFY(w->selectAttachment(id));
         w->grid()->setFocus();
         QTest::keyClick(w->grid(), Qt::Key_Return);
-        QVERIFY(readBytes(log).contains(QStringLiteral("prilohy/%1/a.txt").arg(id).toLocal8Bit()));
+        QTRY_VERIFY(readBytes(log).contains(QStringLiteral("prilohy/%1/a.txt").arg(id).toLocal8Bit()));
     }
 
     void unopenedFileIsNamedToTheUser()

@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QProcess>
+#include <QTableWidget>
 #include <QtTest>
 
 using namespace tz::per;
@@ -257,6 +258,75 @@ private Q_SLOTS:
         QCOMPARE(functionRow(1, QStringLiteral("J")).skoleni, d("01.04.2026"));
     }
 
+    // Functions that are trained without a certificate ("Pracovníci ve
+    // výškách", "Udržovatelé") can be chosen for an event; a function that is
+    // not trained cannot.
+    void functionsWithoutCertificate()
+    {
+        m_db->exec("insert into l_zarazeni (Os_id, Druh, Skoleni, Skoleni_plan, Skoleni_interval) "
+                   "values (2, 'P', '2026-06-01', '2027-06-01', 12)");
+        m_db->exec("update l_funkce set Skoleni = false where Druh = 'S'");
+        const int id = createTrainingEvent(*m_db, {2});
+        TfSkoleni w(*m_db, id);
+        QVERIFY(w.functionCombo()->findData(QStringLiteral("P")) > 0);
+        QVERIFY(w.functionCombo()->findData(QStringLiteral("U")) > 0);
+        QVERIFY(w.functionCombo()->findData(QStringLiteral("J")) > 0);
+        QCOMPARE(w.functionCombo()->findData(QStringLiteral("S")), -1);
+        w.functionCombo()->setCurrentIndex(w.functionCombo()->findData(QStringLiteral("P")));
+        w.passBox(0)->click();
+        w.odEdit()->setText(QStringLiteral("1.9.2026"));
+        QVERIFY(w.PotvrditClick());
+        QCOMPARE(functionRow(2, QStringLiteral("P")).skoleni, d("01.09.2026"));
+        QCOMPARE(w.outcome().moved, 1);
+    }
+
+    // "Přehled školení": the events of the company, the latest first, and the
+    // participants of the event chosen with their results.
+    void pastEventsWindow()
+    {
+        auto confirm = [this](const QList<int> &people, const QList<int> &passed, const QString &druh, const QDate &od,
+                              const QString &nazev) {
+            const int id = createTrainingEvent(*m_db, people);
+            for (int os : passed)
+                setPassed(*m_db, id, os, true);
+            TrainingEventData data;
+            data.druh = druh;
+            data.od = od;
+            data.nazev = nazev;
+            confirmTrainingEvent(*m_db, id, data, {{people.first(), QStringLiteral("přišel pozdě")}});
+            return id;
+        };
+        confirm({1, 2}, {1}, QStringLiteral("V"), d("10.03.2026"), QStringLiteral("Vazači jaro"));
+        confirm({1}, {1}, QStringLiteral("J"), d("20.05.2026"), QStringLiteral("Jeřábníci"));
+        confirm({3}, {}, QStringLiteral("J"), d("01.06.2026"), QStringLiteral("Jiná firma"));
+        TfPrehledSkoleni w(*m_db, 1, 1);
+        w.show();
+        QTableWidget *events = w.eventsGrid();
+        QCOMPARE(events->rowCount(), 2);   // company 2's event is not listed
+        auto cells = [](QTableWidget *g, int row) {
+            QStringList out;
+            for (int c = 0; c < g->columnCount(); ++c)
+                out << (g->item(row, c) ? g->item(row, c)->text() : QString());
+            return out;
+        };
+        QCOMPARE(cells(events, 0), (QStringList{"20.5.2026", "", "Jeřábníci", "Jeřábníci", "1", "1"}));
+        QCOMPARE(cells(events, 1), (QStringList{"10.3.2026", "", "Vazači", "Vazači jaro", "2", "1"}));
+        // the latest event is chosen first; another row shows its participants
+        QCOMPARE(w.participantsGrid()->rowCount(), 1);
+        events->setCurrentCell(1, 0);
+        QCOMPARE(w.participantsGrid()->rowCount(), 2);
+        QCOMPARE(cells(w.participantsGrid(), 0), (QStringList{"Malý", "Josef", "1021", "Vyhověl", "přišel pozdě"}));
+        QCOMPARE(cells(w.participantsGrid(), 1), (QStringList{"Šťastný", "Pavel", "1187", "Nevyhověl", ""}));
+        // every company ("Vše") lists all three
+        TfPrehledSkoleni all(*m_db, 0, 999);
+        QCOMPARE(all.eventsGrid()->rowCount(), 3);
+        const QString dir = qEnvironmentVariable("TAVOZZ_SCREENSHOT_DIR");
+        if (!dir.isEmpty()) {
+            events->setCurrentCell(1, 0);
+            QVERIFY(w.grab().save(dir + "/training-overview.png"));
+        }
+    }
+
     // The command line: the event over the day's due list, wrong arguments refused.
     void commandLine_data()
     {
@@ -279,6 +349,12 @@ private Q_SLOTS:
             << QStringList{"--function", "J", "--date", "1.1.2028", "--pass", "1,3"} << 0
             << QStringLiteral("posunuto školení 1, nevyhovělo 0, novější školení ponecháno 1.") << 1
             << QStringLiteral("update l_zarazeni set Skoleni='2028-03-01' where Os_id=1 and Druh='J'") << "3";
+        QTest::newRow("function without a certificate")
+            << QStringList{"--function", "P", "--date", "1.1.2028", "--firma", "1", "--pass", "2"} << 0
+            << QStringLiteral("vyhovělo 1, posunuto školení 1,") << 1
+            << QStringLiteral("insert into l_zarazeni (Os_id, Druh, Skoleni, Skoleni_plan, Skoleni_interval) "
+                              "values (2, 'P', '2026-06-01', '2027-06-01', 12)")
+            << "2";
         QTest::newRow("unknown function") << QStringList{"--function", "Q", "--date", "1.1.2028"} << 2
                                           << QStringLiteral("Neznámá funkce: Q") << 0 << QString() << "";
         QTest::newRow("pass of someone not listed") << QStringList{"--function", "J", "--date", "1.1.2028", "--pass", "77"}

@@ -63,19 +63,19 @@ QString TestDesktopOpener::script(const QString &name, const QString &body)
 void TestDesktopOpener::openerOutcome_data()
 {
     // opener: the script written as bin/xdg-open, "" for none on the PATH,
-    // or "env:PROGRAM" for TAVOZZ_OPEN_COMMAND
+    // or "env:PROGRAM" for TAVOZZ_OPEN_COMMAND. An opener that could be
+    // started has the file: what it does then (and what it prints) is the
+    // desktop's, the program does not wait for it.
     QTest::addColumn<QString>("opener");
     QTest::addColumn<bool>("opened");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("opened") << "exit 0" << true << "";
-    QTest::newRow("no program for the type")
-        << "echo 'xdg-open: no method available for opening' >&2; exit 4" << false
-        << "v systému není nastaven program pro tento druh souborů (xdg-open: no method available for opening)";
-    QTest::newRow("a tool xdg-open needs is missing") << "exit 3" << false << "chybí nástroj";
-    QTest::newRow("other failure") << "exit 1" << false << "skončil s chybou 1";
+    QTest::newRow("opened") << "echo \"$1\" > \"${0%/*}/../opened\"; exit 0" << true << "";
+    QTest::newRow("xdg-open that prints and fails later")
+        << "echo \"$1\" > \"${0%/*}/../opened\"; echo 'xdg-open: no method available' >&2; exit 4" << true << "";
     QTest::newRow("no xdg-open") << "" << false << "v systému chybí program xdg-open";
-    QTest::newRow("own opener fails") << "env:false" << false << "skončil s chybou 1";
+    QTest::newRow("own opener") << "env:true" << true << "";
     QTest::newRow("own opener missing") << "env:/neni/prohlizec" << false << "chybí program /neni/prohlizec";
+    QTest::newRow("own opener not executable") << "env:NOEXEC" << false << "chybí program";
 }
 
 void TestDesktopOpener::openerOutcome()
@@ -84,7 +84,13 @@ void TestDesktopOpener::openerOutcome()
     QFETCH(bool, opened);
     QFETCH(QString, reason);
     qunsetenv("TAVOZZ_OPEN_COMMAND");
-    if (opener.startsWith(QLatin1String("env:"))) {
+    if (opener == QLatin1String("env:NOEXEC")) {
+        const QString plain = m_dir->filePath(QStringLiteral("prohlizec"));
+        QFile p(plain);
+        QVERIFY(p.open(QIODevice::WriteOnly));
+        p.close();
+        qputenv("TAVOZZ_OPEN_COMMAND", plain.toLocal8Bit());
+    } else if (opener.startsWith(QLatin1String("env:"))) {
         qputenv("TAVOZZ_OPEN_COMMAND", opener.mid(4).toLocal8Bit());
     } else {
         // only the test's programs (and the shell) are on the path
@@ -99,15 +105,23 @@ void TestDesktopOpener::openerOutcome()
     f.close();
     DesktopOpener desktop;
     QCOMPARE(desktop.openFile(file), opened);
-    if (opened)
+    if (opened) {
         QCOMPARE(desktop.openError(), QString());
-    else
+        if (opener.contains(QLatin1String("opened"))) {
+            // the opener got the file, on its own
+            const auto got = [this] {
+                QFile g(m_dir->filePath(QStringLiteral("opened")));
+                return g.open(QIODevice::ReadOnly) ? g.readAll().trimmed() : QByteArray();
+            };
+            QTRY_COMPARE(got(), file.toLocal8Bit());
+        }
+    } else
         QVERIFY2(desktop.openError().contains(reason), qPrintable(desktop.openError()));
 }
 
 void TestDesktopOpener::failedOpenNamesTheFileAndItsFolder()
 {
-    qputenv("TAVOZZ_OPEN_COMMAND", "false");
+    qputenv("TAVOZZ_OPEN_COMMAND", "/neni/prohlizec");
     const QString folder = m_dir->filePath(QStringLiteral("Exporty"));
     QDir().mkpath(folder);
     const QString file = folder + QStringLiteral("/Tavo.txt");
@@ -120,7 +134,7 @@ void TestDesktopOpener::failedOpenNamesTheFileAndItsFolder()
     QCOMPARE(messages.size(), 1);
     QVERIFY2(messages[0].contains(QStringLiteral("Soubor %1 je uložen").arg(file)), qPrintable(messages[0]));
     QVERIFY2(messages[0].contains(QStringLiteral("Najdete jej ve složce %1.").arg(folder)), qPrintable(messages[0]));
-    QVERIFY(messages[0].contains(QStringLiteral("skončil s chybou 1")));
+    QVERIFY(messages[0].contains(QStringLiteral("v systému chybí program /neni/prohlizec")));
     QVERIFY(QFileInfo::exists(file));
 
     // a notice goes first; an opened file is then named after it
@@ -137,7 +151,7 @@ void TestDesktopOpener::listWorkbookIsKeptWhenItCannotBeOpened()
 {
     // the template beside the programs, the workbook in the program folder's "Exporty"
     setInstallationFolder(QStringLiteral(TAVOZZ_INSTALL_DIR));
-    qputenv("TAVOZZ_OPEN_COMMAND", "false");
+    qputenv("TAVOZZ_OPEN_COMMAND", "/neni/prohlizec");
     const QString program = m_dir->filePath(QStringLiteral("program"));
     QDir().mkpath(program);
     QStringList messages;

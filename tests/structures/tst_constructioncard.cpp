@@ -202,8 +202,8 @@ private Q_SLOTS:
         QStringList cranes;
         for (int i = 0; i < j1->count(); ++i)
             cranes << j1->itemText(i);
-        // company 1's cranes in numeric order; "MJ-01" is no number the card can keep
-        QCOMPARE(cranes, (QStringList{QString(), "9", "12"}));
+        // company 1's cranes by their evidence numbers, numbers in numeric order
+        QCOMPARE(cranes, (QStringList{QString(), "9", "12", "MJ-01"}));
         udrzba->setFocus();
         udrzba->setCurrentText(QStringLiteral("Dílna 9"));
         QTest::keyClick(udrzba, Qt::Key_Return);
@@ -213,6 +213,37 @@ private Q_SLOTS:
         QCOMPARE(m_db->scalar("select count(*) from extend_b where typ='A' and nazev_v=:v", Params{{"v", "Dílna 9"}}).toInt(), 1);
         QCOMPARE(m_db->scalar("select Udrzba from ok_basic where Poradi=1").toString(), QStringLiteral("Dílna 9"));
         QCOMPARE(m_db->scalar("select J1 from ok_basic where Poradi=1").toInt(), 12);
+    }
+
+    // A crane's evidence number is a text: chosen or typed, the card stores it
+    // as it is, and shows it again.
+    void craneNumbersAreTexts_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("number");
+        QTest::newRow("chosen") << "J1" << "MJ-01";
+        QTest::newRow("typed") << "J4" << "Z 124/b";
+        QTest::newRow("a plain number") << "J2" << "7";
+    }
+    void craneNumbersAreTexts()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, number);
+        prepareExisting();
+        {
+            TFKonstrukce card(*m_dm);
+            auto *box = qobject_cast<QComboBox *>(card.fieldWidget(field));
+            QVERIFY(box);
+            box->setFocus();
+            box->setCurrentText(number);
+            card.OkbtnClick();
+            QVERIFY2(m_prompts.messages.isEmpty(), qPrintable(m_prompts.messages.join(" | ")));
+            QCOMPARE(card.result(), 1);
+        }
+        QCOMPARE(m_db->scalar(QStringLiteral("select %1 from ok_basic where Poradi=1").arg(field)).toString(), number);
+        prepareExisting();
+        TFKonstrukce again(*m_dm);
+        QCOMPARE(qobject_cast<QComboBox *>(again.fieldWidget(field))->currentText(), number);
     }
 
     void badValueRefused_data()

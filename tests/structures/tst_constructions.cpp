@@ -4,8 +4,10 @@
 #include "datadir.h"
 #include "datamodule.h"
 #include "mainstate.h"
+#include "program.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -59,6 +61,37 @@ class TstConstructions : public QObject
     }
 
 private Q_SLOTS:
+    // A database whose operated cranes were small whole numbers gets text
+    // columns at its next start; the numbers stored stay, and a crane's
+    // evidence number such as "MJ-01" can be stored then.
+    void olderCraneNumbersBecomeTexts()
+    {
+        QTemporaryDir tmp;
+        Database db(QStringLiteral("older"));
+        db.openSqlite(tmp.path());
+        installSchema(db);
+        const QString made = db.scalar("select sql from sqlite_master where name = 'ok_basic'").toString();
+        db.exec("drop table ok_basic");
+        QString older = made;
+        for (const char *c : {"J1", "J2", "J3", "J4"})
+            older.replace(QRegularExpression(QStringLiteral("\\b%1\\s+varchar\\(20\\)").arg(QLatin1String(c))),
+                          QStringLiteral("%1 smallint").arg(QLatin1String(c)));
+        QVERIFY(older != made);
+        db.exec(older);
+        db.exec("insert into ok_basic (Firma, Poradi, Evid_C, J1, J2) values (1, 1, 'JD-01', 12, 7)");
+        db.refreshCatalog();
+        QCOMPARE(db.columnType("ok_basic", "J1"), FieldType::SmallInt);
+        for (int start = 0; start < 2; ++start)
+            app::applySchemaStep(db, QDate(2026, 12, 10));
+        for (const char *c : {"J1", "J2", "J3", "J4"})
+            QCOMPARE(db.columnType("ok_basic", QString::fromLatin1(c)), FieldType::String);
+        QCOMPARE(db.scalar("select J1 from ok_basic where Poradi = 1").toString(), QStringLiteral("12"));
+        QCOMPARE(db.scalar("select J2 from ok_basic where Poradi = 1").toString(), QStringLiteral("7"));
+        QCOMPARE(db.scalar("select Evid_C from ok_basic where Poradi = 1").toString(), QStringLiteral("JD-01"));
+        db.exec("update ok_basic set J3 = :j where Poradi = 1", Params{{"j", QStringLiteral("MJ-01")}});
+        QCOMPARE(db.scalar("select J3 from ok_basic where Poradi = 1").toString(), QStringLiteral("MJ-01"));
+    }
+
     void initTestCase()
     {
         m_db = std::make_unique<Database>(QStringLiteral("ok"));

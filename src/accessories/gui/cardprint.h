@@ -86,6 +86,10 @@ class TfVazaci;
 void printEvidenceCard(TfVazaci &card, bool preview);
 // Prints the evidence card of the main window's current accessory, or of every
 // accessory of its list (all); the problems are told at the end.
+// Every card of the list goes to the printer only after the user said yes to
+// the question naming how many and the printer.
 void printListCards(QWidget *parent, tz::db::TDM &dm, bool all);
+// The printer a print without a choice goes to (empty when not known).
+QString defaultPrinterName();
 
 } // namespace tz::acc

@@ -70,8 +70,21 @@ void printEvidenceCard(TfVazaci &card, bool preview)
     }
 }
 
+QString defaultPrinterName()
+{
+    const tz::rep::OutputBackend &b = tz::rep::outputBackend();
+    return b.defaultPrinter ? b.defaultPrinter() : QString();
+}
+
 void printListCards(QWidget *parent, tz::db::TDM &dm, bool all)
 {
+    // every card of the list goes straight to the printer: asked first
+    if (all && dm.Basic.isOpen()
+        && !tz::gui::confirmPrintMany(parent, dm.Basic.recordCount(),
+                                      {QStringLiteral("evidenční kartu"), QStringLiteral("evidenční karty"),
+                                       QStringLiteral("evidenčních karet")},
+                                      defaultPrinterName()))
+        return;
     CardSeries series;
     try {
         QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -287,6 +287,10 @@ void TFTiskProt::ProtocolClick(ProtocolButton button, int tag)
         inform(this, QStringLiteral("Od vybraného řádku dál není žádná revize tohoto druhu."));
         return;
     }
+    if (tag != 10 && !confirmPrintMany(this, int(rows.size()),
+                                       {QStringLiteral("protokol"), QStringLiteral("protokoly"), QStringLiteral("protokolů")},
+                                       defaultPrinterName()))
+        return;
     try {
         ProtocolRun run(m_dm, QDir::currentPath());
         tz::rep::TSestava rep;

@@ -41,7 +41,7 @@ int trainingCli(const QStringList &args, QTextStream &out, QTextStream &)
     tz::db::TDM dm(&d);
     bool known = false;
     QStringList codes;
-    for (const tz::per::FunctionDef &f : tz::per::certificateFunctions(d)) {
+    for (const tz::per::FunctionDef &f : tz::per::trainingFunctions(d)) {
         codes << f.druh;
         known = known || f.druh == druh;
     }

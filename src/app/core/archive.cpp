@@ -427,6 +427,28 @@ ArchiveSource ArchiveSource::of(const Database &db)
     return s;
 }
 
+QString filesAddedLine(int count)
+{
+    if (count <= 0)
+        return QStringLiteral("Do archivu nebyl přidán žádný soubor.");
+    if (count == 1)
+        return QStringLiteral("Do archivu byl přidán 1 soubor.");
+    if (count <= 4)
+        return QStringLiteral("Do archivu byly přidány %1 soubory.").arg(count);
+    return QStringLiteral("Do archivu bylo přidáno %1 souborů.").arg(count);
+}
+
+QString filesExtractedLine(int count)
+{
+    if (count <= 0)
+        return QStringLiteral("Z archivu nebyl obnoven žádný soubor.");
+    if (count == 1)
+        return QStringLiteral("Z archivu byl obnoven 1 soubor.");
+    if (count <= 4)
+        return QStringLiteral("Z archivu byly obnoveny %1 soubory.").arg(count);
+    return QStringLiteral("Z archivu bylo obnoveno %1 souborů.").arg(count);
+}
+
 QStringList ArchiveResult::messages() const
 {
     QStringList m;
@@ -434,7 +456,7 @@ QStringList ArchiveResult::messages() const
         m << QStringLiteral("Archivace byla přerušena; archiv nebyl vytvořen.");
         return m;
     }
-    m << QStringLiteral("Added %1 files").arg(filesAdded);
+    m << filesAddedLine(filesAdded);
     m << warnings;
     if (!error.isEmpty())
         m << error;
@@ -958,7 +980,7 @@ RestoreResult restoreArchive(Database &db, const QString &zipPath, bool confirme
             return r;
         }
         r.ok = r.changed = true;
-        r.message = QStringLiteral("Files extracted = %1").arg(r.filesExtracted);
+        r.message = filesExtractedLine(r.filesExtracted);
         return r;
     }
 
@@ -1137,7 +1159,7 @@ RestoreResult restoreArchive(Database &db, const QString &zipPath, bool confirme
         r.message = unchanged(swapError);
     } else {
         r.ok = reopenError.isEmpty();
-        r.message = QStringLiteral("Files extracted = %1").arg(r.filesExtracted);
+        r.message = filesExtractedLine(r.filesExtracted);
     }
     if (!reopenError.isEmpty())
         r.warnings << QStringLiteral("Databázi nelze znovu otevřít: %1").arg(reopenError);

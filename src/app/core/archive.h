@@ -52,10 +52,15 @@ struct ArchiveResult
     int filesAdded = 0;
     QStringList warnings;   // every warning of the work, shown to the user
     QString error;          // the reason of a failure (Czech, with the engine's text)
-    // The messages of the finished work as the window shows them: "Added N
-    // files", then the warnings, then the error.
+    // The messages of the finished work as the window shows them: how many
+    // files went into the archive, then the warnings, then the error.
     QStringList messages() const;
 };
+
+// "Do archivu byly přidány 2 soubory." with the Czech plural of the count.
+QString filesAddedLine(int count);
+// "Z archivu byly obnoveny 2 soubory." likewise.
+QString filesExtractedLine(int count);
 
 // Makes the archive zipPath of the source. One archive at a time in the
 // process: a second request while one is being made is refused. An existing

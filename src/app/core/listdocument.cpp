@@ -62,8 +62,12 @@ tz::ListDocument listDocument(tz::db::TDM &dm, tz::db::Dataset &list, const QStr
     for (int r = 0; r < n; ++r) {
         std::vector<CellValue> row;
         row.reserve(size_t(fields.size()));
-        for (const Field *f : fields)
-            row.push_back(cellOf(list.value(r, f->column()), f));
+        for (const Field *f : fields) {
+            const QVariant v = list.value(r, f->column());
+            // a code with a name (a company's number, a function's letter) goes in as the name
+            const QString named = f->hasValueNames() ? list.shownText(r, f) : QString();
+            row.push_back(f->hasValueNames() && !v.isNull() ? CellValue::fromText(named) : cellOf(v, f));
+        }
         doc.rows.push_back(std::move(row));
     }
     return doc;

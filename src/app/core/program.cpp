@@ -1,4 +1,6 @@
 #include "program.h"
+
+#include <QRegularExpression>
 #include "datadir.h"
 #include "sqltranslate.h"
 #include "submissions.h"
@@ -216,6 +218,52 @@ void completeOrganisation(tz::db::Database &db)
     db.refreshCatalog();
 }
 
+// A construction's operated cranes ("Provozovaný jeřáb 1" to 4) hold the
+// cranes' evidence numbers, which are texts ("MJ-01"); older databases made
+// them small whole numbers. The numbers stored stay, as texts.
+void craneNumbersAsText(tz::db::Database &db)
+{
+    const tz::db::TableInfo *t = db.table(QStringLiteral("ok_basic"));
+    if (!t)
+        return;
+    static const char *const cranes[] = {"J1", "J2", "J3", "J4"};
+    bool numeric = false;
+    for (const char *c : cranes)
+        if (const tz::db::ColumnInfo *ci = t->column(QString::fromLatin1(c)))
+            numeric = numeric || tz::db::isNumeric(ci->type);
+    if (!numeric)
+        return;
+    const QString table = t->name;
+    if (db.backend() == tz::db::Database::Backend::PostgreSQL) {
+        for (const char *c : cranes)   // names from the fixed list above, never from input
+            if (const tz::db::ColumnInfo *ci = t->column(QString::fromLatin1(c)); ci && tz::db::isNumeric(ci->type))
+                db.exec(QStringLiteral("alter table %1 alter column %2 type varchar(20)").arg(table, ci->name));
+        db.refreshCatalog();
+        return;
+    }
+    // SQLite changes a column's type only by making the table anew: the same
+    // table with text columns, the rows copied, then put in its place
+    const QString ddl = db.scalar(QStringLiteral("select sql from sqlite_master where type = 'table' and name = :n"),
+                                  tz::db::Params{{"n", table}})
+                            .toString();
+    QString made = ddl;
+    for (const char *c : cranes)
+        made.replace(QRegularExpression(QStringLiteral("\\b%1\\s+smallint\\b").arg(QLatin1String(c)),
+                                        QRegularExpression::CaseInsensitiveOption),
+                     QStringLiteral("%1 varchar(20)").arg(QLatin1String(c)));
+    static const QRegularExpression head(QStringLiteral("^\\s*create\\s+table\\s+\"?\\w+\"?"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    if (made == ddl || !head.match(made).hasMatch())
+        return;
+    const QString fresh = table + QStringLiteral("_tz_new");
+    made.replace(head, QStringLiteral("create table ") + fresh);
+    db.exec(made);
+    db.exec(QStringLiteral("insert into %1 select * from %2").arg(fresh, table));
+    db.exec(QStringLiteral("drop table %1").arg(table));
+    db.exec(QStringLiteral("alter table %1 rename to %2").arg(fresh, table));
+    db.refreshCatalog();
+}
+
 } // namespace
 
 SchemaStep applySchemaStep(tz::db::Database &db, const QDate &today)
@@ -227,6 +275,7 @@ SchemaStep applySchemaStep(tz::db::Database &db, const QDate &today)
     completeOrganisation(db);
     tz::db::completeSubmissionTables(db);
     tz::db::ensureWebTables(db);
+    craneNumbersAsText(db);
     if (!db.hasTable(QStringLiteral("TAVOZZ_X")))
         db.exec(QStringLiteral("create table TAVOZZ_X(verze integer, datum date)"));
     const int applied = db.scalar(QStringLiteral("Select count(*) from TAVOZZ_X where verze=:verze"), Params{{"verze", 1}}).toInt();

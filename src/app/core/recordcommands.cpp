@@ -246,29 +246,88 @@ RemovalReport removeShown(MainState &state)
     return rep;
 }
 
-bool writeTextList(Dataset &list, const QStringList &fields, const QString &path, QString *error)
+QString selectedItemText(MainState &state)
 {
+    Dataset *ev = state.evidenceList();
+    if (!ev || !ev->isOpen() || ev->isEmpty() || ev->eof())
+        return {};
+    const auto text = [ev](const char *name) {
+        const tz::db::Field *f = ev->findField(QString::fromLatin1(name));
+        return f ? f->displayText().trimmed() : QString();
+    };
+    const auto join = [](const QStringList &parts, const QString &sep) {
+        QStringList kept;
+        for (const QString &p : parts)
+            if (!p.isEmpty())
+                kept << p;
+        return kept.join(sep);
+    };
+    QString head, detail;
+    switch (registerOf(state.registerName())) {
+    case Register::Accessories:
+        head = join({text("D"), text("EVID_C")}, QStringLiteral(" "));
+        detail = join({text("OZNACENI"), text("POPIS")}, QStringLiteral(", "));
+        break;
+    case Register::Equipment:
+        head = join({text("D"), text("Evid_C")}, QStringLiteral(" "));
+        detail = join({text("Typ_Zar"), text("Oznaceni")}, QStringLiteral(", "));
+        break;
+    case Register::Persons:
+        head = join({text("Prijmeni"), text("Jmeno")}, QStringLiteral(" "));
+        detail = text("Os_cislo").isEmpty() ? QString() : QStringLiteral("os. č. ") + text("Os_cislo");
+        break;
+    case Register::Constructions:
+        head = join({text("Typ_Zar"), text("Evid_C")}, QStringLiteral(" "));
+        detail = text("Oznaceni");
+        break;
+    case Register::FallProtection:
+        head = join({text("TYP"), text("OZNACENI")}, QStringLiteral(" "));
+        detail = text("EVID_C_SET").isEmpty() ? QString() : QStringLiteral("sada ") + text("EVID_C_SET");
+        break;
+    }
+    QString out = join({head, detail}, QStringLiteral(" – "));
+    if (state.viewOnly() || state.dm().selectedCompany() == 999)
+        if (const QString firm = text("Firma"); !firm.isEmpty())
+            out += QStringLiteral(" (%1)").arg(firm);
+    return out;
+}
+
+QString removeQuestion(MainState &state)
+{
+    const QString item = selectedItemText(state);
+    return item.isEmpty() ? QStringLiteral("Opravdu chcete odstranit položku?")
+                          : QStringLiteral("Opravdu chcete odstranit položku %1?").arg(item);
+}
+
+bool writeTextList(Dataset &list, const QStringList &fields, const QString &path, QString *error, bool windows1250)
+{
+    const auto quoted = [](QString v) {
+        if (v.contains(QLatin1Char(';')) || v.contains(QLatin1Char('"')))
+            v = QLatin1Char('"') + v.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+        return v;
+    };
     QVector<const tz::db::Field *> cols;
     for (const QString &name : fields)
         if (const tz::db::Field *f = list.findField(name))
             cols << f;
     QString text;
     for (const tz::db::Field *f : cols)
-        text += f->label() + QLatin1Char(';');
+        text += quoted(f->label()) + QLatin1Char(';');
     text += QLatin1String("\r\n");
     if (list.isOpen()) {
         const int n = list.recordCount();
         for (int i = 0; i < n; ++i) {
             for (const tz::db::Field *f : cols) {
-                QString v = tz::db::Field::textOf(list.value(i, f->column()), f->type(), true);
+                list.value(i, f->column()); // reads the row when not read yet
+                QString v = list.shownText(i, f);
                 v.replace(QLatin1Char('\n'), QLatin1Char(' ')).remove(QLatin1Char('\r'));
-                text += v + QLatin1Char(';');
+                text += quoted(v) + QLatin1Char(';');
             }
             text += QLatin1String("\r\n");
         }
     }
     QString cause;
-    if (!tz::saveWholeFile(path, tz::encode(text, tz::CodePage::Cp1250), &cause)) {
+    if (!tz::saveWholeFile(path, windows1250 ? tz::encode(text, tz::CodePage::Cp1250) : text.toUtf8(), &cause)) {
         if (error)
             *error = QStringLiteral("Soubor %1 nelze zapsat: %2").arg(path, cause);
         return false;

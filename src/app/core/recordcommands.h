@@ -33,6 +33,13 @@ enum class RemoveResult { Removed, Gone, NoRow, ViewOnly };
 // one transaction: Gone when it was removed meanwhile, ViewOnly (nothing
 // touched) while every company is shown. Engine errors propagate.
 RemoveResult removeSelected(MainState &state);
+// The item selected in the evidence list as the question before removing it
+// names it: its kind, evidence number and description ("Řetězy R-001 –
+// Dvoupramenný"), a person by name and personal number, with the company
+// when every company is listed. Empty when no row is selected.
+QString selectedItemText(MainState &state);
+// "Opravdu chcete odstranit položku Řetězy R-001 – Dvoupramenný?"
+QString removeQuestion(MainState &state);
 
 struct RemovalReport
 {
@@ -48,8 +55,12 @@ struct RemovalReport
 RemovalReport removeShown(MainState &state);
 
 // The shown list as text: the titles of the given fields, then every row of
-// the list from the first, each value followed by ";", lines ending in CR LF,
-// in Windows-1250. False with the reason when the file cannot be written.
-bool writeTextList(tz::db::Dataset &list, const QStringList &fields, const QString &path, QString *error);
+// the list from the first as the list shows it, each value followed by ";",
+// lines ending in CR LF; a value holding ";" or a double quote is written in
+// double quotes (inner quotes doubled). In UTF-8, or in the old code page
+// Windows-1250 when `windows1250` (the setting Set/seznam_txt=cp1250). False
+// with the reason when the file cannot be written.
+bool writeTextList(tz::db::Dataset &list, const QStringList &fields, const QString &path, QString *error,
+                   bool windows1250 = false);
 
 } // namespace tz::app

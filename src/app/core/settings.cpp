@@ -16,6 +16,8 @@ AppSettings AppSettings::read(const tz::IniFile &ini)
     s.revTech = ini.readString(QStringLiteral("Rovena"), QStringLiteral("RevTech"));
     s.revFirma = ini.readString(QStringLiteral("Rovena"), QStringLiteral("RevFirma"));
     s.editDefinitions = ini.readBool(QStringLiteral("Set"), QStringLiteral("opravapredloh"), false);
+    s.textListWindows1250 = ini.readString(QStringLiteral("Set"), QStringLiteral("seznam_txt")).trimmed().compare(
+                                QLatin1String("cp1250"), Qt::CaseInsensitive) == 0;
     s.registerName = ini.readString(QStringLiteral("Set"), QStringLiteral("skupina"), defaultRegister());
     return s;
 }

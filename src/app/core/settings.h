@@ -16,6 +16,7 @@ struct AppSettings
     QString revTech;        // Rovena/RevTech
     QString revFirma;       // Rovena/RevFirma
     bool editDefinitions = false;   // Set/opravapredloh: previews offer "Oprava předlohy..."
+    bool textListWindows1250 = false; // Set/seznam_txt=cp1250: Tavo.txt in the old code page, else UTF-8
 
     static AppSettings read(const tz::IniFile &ini);
     // Writes the register shown last.

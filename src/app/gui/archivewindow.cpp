@@ -134,7 +134,7 @@ void TArchiveRunner::workDone()
     if (r.cancelled) {
         inform(m_window, r.messages().join(QLatin1Char('\n')), caption);
     } else {
-        QStringList lines{QStringLiteral("Added %1 files").arg(r.filesAdded)};
+        QStringList lines{tz::app::filesAddedLine(r.filesAdded)};
         lines << r.warnings;
         if (!r.error.isEmpty()) {
             lines << r.error;

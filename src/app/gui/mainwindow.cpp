@@ -312,6 +312,14 @@ void TF_Main::buildMenus()
     });
 #endif
     m_historyAction->setVisible(false);
+#ifdef TZ_HAVE_TRAINING_EVENTS
+    // the past training events of the chosen company (all with "Vše")
+    fn->addAction(QStringLiteral("Přehled školení"), this, [this] {
+        const int firma = m_dm.selectedCompany();
+        const bool all = firma <= 0 || firma == 999;
+        tz::per::showTrainingEvents(this, *m_dm.db(), all ? 0 : firma, all ? 999 : firma);
+    })->setObjectName(QStringLiteral("MIPrehledSkoleni"));
+#endif
 
     QMenu *codes = menuBar()->addMenu(QStringLiteral("Číselníky a nastavení"));
 #ifdef TZ_HAVE_EQUIPMENT_WINDOWS
@@ -1369,7 +1377,7 @@ void TF_Main::OdstranitClick()
     const QVariant key = tz::app::selectedKey(m_state);
     if (!key.isValid() || key.isNull())
         return;
-    if (!ask(this, QStringLiteral("Opravdu chcete odstranit položku?"), QStringLiteral("Informace")))
+    if (!ask(this, tz::app::removeQuestion(m_state), QStringLiteral("Informace")))
         return;
     const int row = m_state.evidenceList()->recNo();
     try {
@@ -1437,7 +1445,10 @@ void TF_Main::SeznamTXTClick()
     const QString path = QDir(m_folder.dir()).filePath(QStringLiteral("Tavo.txt"));
     QString error;
     try {
-        if (!tz::app::writeTextList(*list, gridFields(m_grid, true), path, &error)) {
+        tz::IniFile ini(m_folder.iniPath());
+        ini.load();
+        const bool cp1250 = tz::app::AppSettings::read(ini).textListWindows1250;
+        if (!tz::app::writeTextList(*list, gridFields(m_grid, true), path, &error, cp1250)) {
             showError(this, error);
             return;
         }

@@ -13,7 +13,9 @@
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QHeaderView>
 #include <QScrollArea>
+#include <QTableWidget>
 #include <QVBoxLayout>
 
 namespace tz::per {
@@ -28,7 +30,7 @@ TfSkoleni::TfSkoleni(tz::db::Database &db, int skoleniId, QWidget *parent) : QDi
     auto *lay = new QVBoxLayout(this);
     TrainingEventData ev;
     try {
-        m_functions = certificateFunctions(db);
+        m_functions = trainingFunctions(db);
         m_parts = participants(db, skoleniId);
         ev = readTrainingEvent(db, skoleniId);
     } catch (const Error &e) {
@@ -237,6 +239,102 @@ bool runTrainingEvent(QWidget *parent, tz::db::Database &db, const QList<int> &o
         }
     }
     return confirmed;
+}
+
+namespace {
+
+QTableWidget *readOnlyGrid(const QString &name, const QStringList &titles)
+{
+    auto *g = new QTableWidget(0, int(titles.size()));
+    g->setObjectName(name);
+    g->setHorizontalHeaderLabels(titles);
+    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g->setSelectionMode(QAbstractItemView::SingleSelection);
+    g->verticalHeader()->setVisible(false);
+    g->horizontalHeader()->setStretchLastSection(true);
+    return g;
+}
+
+void putRow(QTableWidget *g, int row, const QStringList &texts)
+{
+    for (int c = 0; c < texts.size(); ++c)
+        g->setItem(row, c, new QTableWidgetItem(texts[c]));
+}
+
+QString dateText(const QDate &d)
+{
+    return d.isValid() ? tz::formatDate(d) : QString();
+}
+
+} // namespace
+
+TfPrehledSkoleni::TfPrehledSkoleni(tz::db::Database &db, int firma1, int firma2, QWidget *parent)
+    : QDialog(parent), m_db(db)
+{
+    setWindowTitle(QStringLiteral("Přehled školení"));
+    setObjectName(QStringLiteral("TfPrehledSkoleni"));
+    auto *lay = new QVBoxLayout(this);
+    lay->addWidget(new QLabel(QStringLiteral("Proběhlá školení (nejnovější nahoře):")));
+    m_events = readOnlyGrid(QStringLiteral("GridSkoleni"), {QStringLiteral("Od"), QStringLiteral("Do"), QStringLiteral("Funkce"),
+                                                             QStringLiteral("Název"), QStringLiteral("Účastníků"),
+                                                             QStringLiteral("Vyhovělo")});
+    lay->addWidget(m_events, 1);
+    lay->addWidget(new QLabel(QStringLiteral("Účastníci vybraného školení:")));
+    m_people = readOnlyGrid(QStringLiteral("GridUcastnici"), {QStringLiteral("Příjmení"), QStringLiteral("Jméno"),
+                                                               QStringLiteral("Osobní č."), QStringLiteral("Výsledek"),
+                                                               QStringLiteral("Poznámka")});
+    lay->addWidget(m_people, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto *close = new QPushButton(QStringLiteral("Zavřít"));
+    close->setObjectName(QStringLiteral("Zavrit"));
+    buttons->addWidget(close);
+    lay->addLayout(buttons);
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    try {
+        m_list = trainingEvents(db, firma1, firma2);
+    } catch (const Error &e) {
+        showError(this, e.userText());
+    }
+    m_events->setRowCount(int(m_list.size()));
+    for (int i = 0; i < m_list.size(); ++i) {
+        const TrainingEventSummary &e = m_list[i];
+        putRow(m_events, i, {dateText(e.od), dateText(e.do_), e.funkce, e.nazev, QString::number(e.participants),
+                             QString::number(e.passed)});
+    }
+    m_events->resizeColumnsToContents();
+    connect(m_events, &QTableWidget::currentCellChanged, this, [this](int row) { showParticipants(row); });
+    if (!m_list.isEmpty())
+        m_events->setCurrentCell(0, 0);
+    resize(760, 520);
+}
+
+void TfPrehledSkoleni::showParticipants(int row)
+{
+    m_people->setRowCount(0);
+    if (row < 0 || row >= m_list.size())
+        return;
+    QVector<Participant> parts;
+    try {
+        parts = participants(m_db, m_list[row].id);
+    } catch (const Error &e) {
+        showError(this, e.userText());
+        return;
+    }
+    m_people->setRowCount(int(parts.size()));
+    for (int i = 0; i < parts.size(); ++i) {
+        const Participant &p = parts[i];
+        putRow(m_people, i, {p.prijmeni, p.jmeno, p.osCislo, trainingResultText(p.vyhovel),
+                             QString(p.poznamka).replace(QLatin1Char('\n'), QLatin1Char(' '))});
+    }
+    m_people->resizeColumnsToContents();
+}
+
+void showTrainingEvents(QWidget *parent, tz::db::Database &db, int firma1, int firma2)
+{
+    TfPrehledSkoleni w(db, firma1, firma2, parent);
+    w.exec();
 }
 
 } // namespace tz::per

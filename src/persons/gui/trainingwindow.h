@@ -12,6 +12,7 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
+class QTableWidget;
 
 namespace tz::per {
 
@@ -63,6 +64,30 @@ private:
     TrainingOutcome m_outcome;
     bool m_closing = false;
 };
+
+// "Přehled školení": the past training events of the chosen companies, the
+// latest first, and the participants of the event chosen with their results
+// and notes. Only shows; nothing is changed.
+class TfPrehledSkoleni : public QDialog
+{
+    Q_OBJECT
+public:
+    TfPrehledSkoleni(tz::db::Database &db, int firma1, int firma2, QWidget *parent = nullptr);
+
+    QTableWidget *eventsGrid() const { return m_events; }
+    QTableWidget *participantsGrid() const { return m_people; }
+    // Shows the participants of the event of that row of the events grid.
+    void showParticipants(int row);
+
+private:
+    tz::db::Database &m_db;
+    QVector<TrainingEventSummary> m_list;
+    QTableWidget *m_events;
+    QTableWidget *m_people;
+};
+
+// Opens "Přehled školení" modally.
+void showTrainingEvents(QWidget *parent, tz::db::Database &db, int firma1, int firma2);
 
 // "Školení" of the persons' planning page: stores an event with the persons
 // (each once), shows the window, and removes the event again unless it was

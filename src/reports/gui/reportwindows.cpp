@@ -56,6 +56,10 @@ void installReportWindows()
             names << p.name;
         return names;
     };
+    b.defaultPrinter = [] {
+        const std::optional<PrinterEntry> p = findPrinter();
+        return p ? p->name : QString();
+    };
     setOutputBackend(b);
 }
 
