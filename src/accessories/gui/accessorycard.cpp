@@ -1,4 +1,5 @@
 #include "accessorycard.h"
+#include "windowsize.h"
 
 #include "datasetmodel.h"
 #include "dates.h"
@@ -150,7 +151,7 @@ TfVazaci::TfVazaci(tz::db::TDM &dm, const AccessoryKind &kind, QWidget *parent)
     tz::gui::bindCodeListCombos(this, *dm.db(), tz::codelists::FormKind::Accessory);
     loadRecord();
     m_recorder.remember();
-    resize(880, 720);
+    tz::gui::fitWindow(this, QSize(880, 720));
 }
 
 TfVazaci::~TfVazaci() = default;
@@ -450,7 +451,7 @@ void TfVazaci::FormShow()
     m_history->setVisible(!ins);
     m_scroll->setFixedHeight(ins ? 500 : 420);
     if (ins)
-        resize(width(), std::max(height(), sizeHint().height()));   // the type buttons need the room of the history
+        tz::gui::fitWindow(this, QSize(width(), std::max(height(), sizeHint().height())));   // the type buttons need the room of the history
     else
         showHistoryRows();
     // a clamp's length is its other data when they are missing

@@ -1,4 +1,5 @@
 #include "attachmentwindow.h"
+#include "windowsize.h"
 #include "formwidgets.h"
 
 #include "datasetmodel.h"
@@ -129,7 +130,7 @@ TFPrilohy::TFPrilohy(tz::db::Database &db, const AttachmentOwner &owner, const Q
     connect(zavrit, &QPushButton::clicked, this, &TFPrilohy::SpeedButton2Click);
 
     reload();
-    resize(760, 360);
+    tz::gui::fitWindow(this, QSize(760, 360));
 }
 
 TFPrilohy::~TFPrilohy() = default;

@@ -1,4 +1,5 @@
 #include "gui/equipmentcard.h"
+#include "windowsize.h"
 #include "gui/attachmentwindow.h"
 
 #include "formwidgets.h"
@@ -178,7 +179,7 @@ TFPoznamka::TFPoznamka(const QString &text, QWidget *parent) : QDialog(parent), 
     lay->addLayout(buttons);
     connect(ok, &QPushButton::clicked, this, &TFPoznamka::OkClick);
     connect(cancel, &QPushButton::clicked, this, &TFPoznamka::ZrusitClick);
-    resize(520, 360);
+    tz::gui::fitWindow(this, QSize(520, 360));
 }
 
 QString TFPoznamka::text() const
@@ -358,7 +359,7 @@ TfZdvihaci::TfZdvihaci(tz::db::TDM &dm, const EquipmentKind &kind, QWidget *pare
     bindCodeListCombos(this, *dm.db(), tz::codelists::FormKind::Equipment);
     loadRecord();
     m_rules.remember();
-    resize(1180, 980);
+    tz::gui::fitWindow(this, QSize(1180, 980));
 }
 
 TfZdvihaci::~TfZdvihaci() = default;

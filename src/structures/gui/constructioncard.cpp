@@ -1,4 +1,5 @@
 #include "constructioncard.h"
+#include "windowsize.h"
 
 #include "fallprotectioncard.h"
 
@@ -116,7 +117,7 @@ TFKonstrukce::TFKonstrukce(tz::db::TDM &dm, QWidget *parent)
     loadPersons();
     if (QWidget *first = m_binder.widgetOf(QStringLiteral("Evid_C")))
         first->setFocus();
-    resize(qMax(sizeHint().width(), 900), sizeHint().height());
+    tz::gui::fitWindow(this, QSize(qMax(sizeHint().width(), 900), sizeHint().height()));
 }
 
 QWidget *TFKonstrukce::addField(QGridLayout *g, int row, int col, const ConstructionField &f)

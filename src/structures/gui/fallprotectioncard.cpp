@@ -1,4 +1,5 @@
 #include "fallprotectioncard.h"
+#include "windowsize.h"
 
 #include "codelistcombos.h"
 #include "datasetmodel.h"
@@ -197,7 +198,7 @@ TFPrubehOP::TFPrubehOP(tz::db::TDM &dm, QWidget *parent)
     }
     m_model->setDataset(&m_ds);
     m_binder.load();
-    resize(760, 560);
+    tz::gui::fitWindow(this, QSize(760, 560));
 }
 
 void TFPrubehOP::rowChosen(int row)
@@ -353,7 +354,7 @@ TFJS_Cast::TFJS_Cast(tz::db::Dataset &parts, QWidget *parent) : QDialog(parent),
     connect(ok, &QPushButton::clicked, this, &TFJS_Cast::OkClick);
     connect(zrusit, &QPushButton::clicked, this, &TFJS_Cast::ZrusitClick);
     m_binder.load();
-    resize(420, sizeHint().height());
+    tz::gui::fitWindow(this, QSize(420, sizeHint().height()));
 }
 
 void TFJS_Cast::OkClick()
@@ -403,7 +404,7 @@ TFOchrana::TFOchrana(tz::db::TDM &dm, QWidget *parent)
             showError(this, e.userText());
         }
     }
-    resize(860, sizeHint().height());
+    tz::gui::fitWindow(this, QSize(860, sizeHint().height()));
 }
 
 TFOchrana::~TFOchrana()
