@@ -5,7 +5,7 @@
 
 #include "codelistcombos.h"
 #include "formwidgets.h"
-#include "gui/equipmentcard.h"   // the shared note window
+#include "notewindow.h"
 #include "prompts.h"
 #include "recordforms.h"
 
@@ -350,7 +350,7 @@ void TFKonstrukce::PoznamkyClick()
 {
     // the construction's own note: what the window keeps goes into the card's
     // note and is stored with the card
-    tz::eq::TFPoznamka w(m_note->toPlainText(), this);
+    tz::gui::TFPoznamka w(m_note->toPlainText(), this);
     const int r = execNote ? execNote(w) : w.exec();
     if (r == 1 && w.text() != m_note->toPlainText())
         m_note->setPlainText(w.text());
