@@ -7,6 +7,7 @@
 // larger than the screen. Screenshots of the equipment card and the
 // inspection window go into TAVOZZ_SCREENSHOT_DIR when it is set.
 #include "accessorycard.h"
+#include "archivewindow.h"
 #include "gui/attachmentwindow.h"
 #include "codelistwindow.h"
 #include "companydialogs.h"
@@ -25,6 +26,7 @@
 #include "organisationwindow.h"
 #include "personform.h"
 #include "previewwindow.h"
+#include "printdialogs.h"
 #include "protocolwindows.h"
 #include "recordcommands.h"
 #include "recordforms.h"
@@ -43,6 +45,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QScreen>
+#include <QProgressDialog>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QtTest>
 
@@ -395,6 +399,21 @@ private Q_SLOTS:
             look(d.get(), QString::fromUtf8(w.what), w.buttons);
             d->hide();
         }
+        // the print dialog of every paper
+        {
+            rep::gui::TSestPrintDlg print(rep::gui::TPrintDialogTyp{}, p);
+            look(&print, QStringLiteral("tisk"), {"BTisk", "BPdf"});
+            print.hide();
+        }
+        // "Archivace dat": its progress window while the archive is written
+        {
+            gui::TArchiveRunner archive(p, *m_db, m_tmp->path());
+            QSignalSpy finished(&archive, &gui::TArchiveRunner::archiveFinished);
+            QVERIFY(archive.startArchive(QDir(m_tmp->path()).filePath(QStringLiteral("archiv.zip"))));
+            QVERIFY(archive.progressDialog());
+            look(archive.progressDialog(), QStringLiteral("archivace"), {});
+            QVERIFY(finished.wait(60000));
+        }
 #ifdef TZ_HAVE_DESIGNER
         rep::design::DesignDocument doc;
         QVERIFY(doc.open(QDir(QStringLiteral(TZ_INSTALL_REPORTS)).filePath(QStringLiteral("revprot1.pts"))).ok());
@@ -403,7 +422,7 @@ private Q_SLOTS:
         designer.hide();
 #endif
         report();
-        QVERIFY(m_seen.size() >= 19);
+        QVERIFY(m_seen.size() >= 21);
     }
 
     // A size the user gives a window is kept in the settings file and used
