@@ -9,6 +9,7 @@
 // row's Pc) is computed and stored in one write transaction that holds the
 // table against other workstations (SQLite "begin immediate", a table lock on
 // PostgreSQL), so two workstations never take the same number.
+#include "allocationlock.h"
 #include "db.h"
 
 #include <QDate>
@@ -21,18 +22,8 @@
 
 namespace tz::eq {
 
-// A write transaction for taking "maximum plus one" numbers of the tables
-// named: on PostgreSQL the tables are locked against other writers (readers
-// go on) until the end of the transaction.
-class AllocationLock
-{
-public:
-    AllocationLock(tz::db::Database &db, const QStringList &tables);
-    void commit() { m_tx.commit(); }
-
-private:
-    tz::db::Transaction m_tx;
-};
+// The write transaction of "maximum plus one" numbers (the data layer's).
+using tz::db::AllocationLock;
 
 // For tests of concurrent workstations: a pause inside the allocation, after
 // the numbers are taken and before they are stored, so that overlapping runs

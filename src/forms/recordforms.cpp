@@ -1,4 +1,5 @@
 #include "recordforms.h"
+#include "windowsize.h"
 #include "prompts.h"
 #include "formwidgets.h"
 
@@ -126,7 +127,7 @@ TGeneralCard::TGeneralCard(tz::db::Dataset *ds, const QString &caption, QWidget 
     connect(cancel, &QPushButton::clicked, this, &TGeneralCard::CancelbtnClick);
     lay->addWidget(bb);
     m_binder.load();
-    resize(520, 640);
+    tz::gui::fitWindow(this, QSize(520, 640));
 }
 
 void TGeneralCard::OkbtnClick()

@@ -1,4 +1,5 @@
 #include "accessorycard.h"
+#include "windowsize.h"
 
 #include "datasetmodel.h"
 #include "dates.h"
@@ -14,7 +15,7 @@
 
 #include "codelistcombos.h"
 #include "deletion.h"
-#include "gui/attachmentwindow.h"
+#include "attachmentdialog.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -72,7 +73,7 @@ std::function<void(TfVazaci &, THistoryWindow &, int)> &TfVazaci::protocolPrinte
 }
 
 TfVazaci::TfVazaci(tz::db::TDM &dm, const AccessoryKind &kind, QWidget *parent)
-    : QDialog(parent), m_dm(dm), m_kind(kind), m_ds(dm.BasicView), m_binder(&dm.BasicView), m_recorder(dm)
+    : RecordCard(parent), m_dm(dm), m_kind(kind), m_ds(dm.BasicView), m_binder(&dm.BasicView), m_recorder(dm)
 {
     // FormCreate
     setObjectName(kind.formClass);
@@ -150,7 +151,7 @@ TfVazaci::TfVazaci(tz::db::TDM &dm, const AccessoryKind &kind, QWidget *parent)
     tz::gui::bindCodeListCombos(this, *dm.db(), tz::codelists::FormKind::Accessory);
     loadRecord();
     m_recorder.remember();
-    resize(880, 720);
+    tz::gui::fitWindow(this, QSize(880, 720));
 }
 
 TfVazaci::~TfVazaci() = default;
@@ -236,9 +237,7 @@ QWidget *TfVazaci::addField(QGridLayout *g, int row, int col, const QString &lab
     g->addWidget(l, row, col * 2);
     g->addWidget(w, row, col * 2 + 1);
     m_binder.bind(w, field, label);
-    w->installEventFilter(this);
-    if (auto *c = qobject_cast<QComboBox *>(w); c && c->lineEdit())
-        c->lineEdit()->installEventFilter(this);
+    watchField(w);
     return w;
 }
 
@@ -373,7 +372,7 @@ QWidget *TfVazaci::buildFields()
     memo->setFixedHeight(60);
     memo->setObjectName(QStringLiteral("Poznamka"));
     m_binder.bind(memo, QStringLiteral("Poznamka"));
-    memo->installEventFilter(this);
+    watchField(memo);
     note->addWidget(memo, 0, 0, 1, 4);
     v->addStretch();
     return inner;
@@ -398,14 +397,8 @@ QWidget *TfVazaci::buildHistory()
     m_history->setObjectName(QStringLiteral("PanelPrubeh"));
     m_history->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     auto *l = new QVBoxLayout(m_history);
-    m_historyGrid = new QTableView;
-    m_historyGrid->setObjectName(QStringLiteral("DBGridPrubeh"));
     m_historyModel = new tz::gui::DatasetModel(this);
-    m_historyGrid->setModel(m_historyModel);
-    m_historyGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_historyGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_historyGrid->verticalHeader()->hide();
-    m_historyGrid->horizontalHeader()->setStretchLastSection(true);
+    m_historyGrid = tz::gui::makeInspectionGrid(m_historyModel, QStringLiteral("DBGridPrubeh"), QAbstractItemView::ExtendedSelection);
     m_historyGrid->setFixedHeight(120);
     m_historyGrid->setToolTip(QStringLiteral("Dvojklikem otevřete průběh revizních zkoušek"));
     connect(m_historyGrid, &QTableView::doubleClicked, this, &TfVazaci::PrubehrevClick);
@@ -450,7 +443,7 @@ void TfVazaci::FormShow()
     m_history->setVisible(!ins);
     m_scroll->setFixedHeight(ins ? 500 : 420);
     if (ins)
-        resize(width(), std::max(height(), sizeHint().height()));   // the type buttons need the room of the history
+        tz::gui::fitWindow(this, QSize(width(), std::max(height(), sizeHint().height())));   // the type buttons need the room of the history
     else
         showHistoryRows();
     // a clamp's length is its other data when they are missing
@@ -521,30 +514,9 @@ void TfVazaci::runLookup(int trigger)
     }
 }
 
-bool TfVazaci::eventFilter(QObject *o, QEvent *e)
+bool TfVazaci::isDateField(const QString &field) const
 {
-    auto *w = qobject_cast<QWidget *>(o);
-    if (w && qobject_cast<QLineEdit *>(w) && w->parentWidget() && qobject_cast<QComboBox *>(w->parentWidget()))
-        w = w->parentWidget();   // the edit of a combo box stands for the box
-    if (w && e->type() == QEvent::KeyPress) {
-        auto *k = static_cast<QKeyEvent *>(e);
-        const QString field = m_binder.fieldOf(w);
-        if (k->key() == Qt::Key_Delete && (k->modifiers() & Qt::ControlModifier) && isDateField(field)) {
-            if (auto *le = qobject_cast<QLineEdit *>(w))
-                le->clear();
-            return true;
-        }
-    }
-    if (w && e->type() == QEvent::FocusOut && !m_closing) {
-        auto *fe = static_cast<QFocusEvent *>(e);
-        // a popup of the same combo box is not leaving it
-        if (fe->reason() != Qt::PopupFocusReason && !m_binder.fieldOf(w).isEmpty())
-            QMetaObject::invokeMethod(this, [this, w = QPointer<QWidget>(w)] {
-                if (w)
-                    fieldLeft(w);
-            }, Qt::QueuedConnection);
-    }
-    return QDialog::eventFilter(o, e);
+    return tz::acc::isDateField(field);
 }
 
 void TfVazaci::leaveField(const QString &field)
@@ -555,7 +527,7 @@ void TfVazaci::leaveField(const QString &field)
 
 void TfVazaci::fieldLeft(QWidget *w)
 {
-    if (m_inFieldLeft || m_closing)
+    if (m_inFieldLeft || closing())
         return;
     m_inFieldLeft = true;
     const QString field = m_binder.fieldOf(w);
@@ -822,10 +794,10 @@ void TfVazaci::sbprilohyClick()
         showError(this, e.userText());
         return;
     }
-    const QString caption = tz::eq::TFPrilohy::captionFor(tz::eq::AttachmentOwner::Kind::Accessory,
+    const QString caption = tz::gui::TFPrilohy::captionFor(tz::db::AttachmentOwner::Kind::Accessory,
                                                           m_ds.value(QStringLiteral("OZNACENI")).toString(),
                                                           m_ds.value(QStringLiteral("EVID_C")).toString());
-    tz::eq::showAttachments(*m_dm.db(), tz::eq::AttachmentOwner::accessory(poradi), caption, this);
+    tz::gui::showAttachments(*m_dm.db(), tz::db::AttachmentOwner::accessory(poradi), caption, this);
 }
 
 void TfVazaci::noteStored()
@@ -850,10 +822,10 @@ bool TfVazaci::commitAll()
 
 void TfVazaci::OkbtnClick()
 {
-    m_closing = true;
+    setClosing(true);
     try {
         if (!commitAll()) {
-            m_closing = false;
+            setClosing(false);
             return;
         }
         if (inserting())
@@ -864,13 +836,13 @@ void TfVazaci::OkbtnClick()
                 if (QWidget *w = m_binder.widgetOf(s.period))
                     w->setFocus();
                 warn(this, problem);
-                m_closing = false;
+                setClosing(false);
                 return;
             }
         }
         m_ds.post();
     } catch (const Error &e) {
-        m_closing = false;
+        setClosing(false);
         showError(this, e.userText());
         return;
     }
@@ -883,29 +855,19 @@ void TfVazaci::CancelbtnClick()
     // a new accessory this card stored goes again with every row written on
     // it; when inspections were recorded the user confirms that first
     tz::db::Database &db = *m_dm.db();
-    if (!cancelConfirmed(this, [&] { return m_created.cancelQuestion(db, itemName()); }))
-        return;   // back to the card
-    m_closing = true;
-    if (m_ds.isEditing())
-        m_ds.cancel();
-    try {
-        if (m_created.held()) {
-            m_created.discard(db);
-            m_ds.refresh();
+    cancelCard([&] { return m_created.cancelQuestion(db, itemName()); }, [&] {
+        if (m_ds.isEditing())
+            m_ds.cancel();
+        try {
+            if (m_created.held()) {
+                m_created.discard(db);
+                m_ds.refresh();
+            }
+        } catch (const Error &e) {
+            showError(this, e.userText());
         }
-    } catch (const Error &e) {
-        showError(this, e.userText());
-    }
-    m_shownPicture = QImage();
-    done(2);
-}
-
-void TfVazaci::reject()
-{
-    if (!m_closing)
-        CancelbtnClick();
-    else
-        QDialog::reject();
+        m_shownPicture = QImage();
+    });
 }
 
 void registerAccessoryForms()

@@ -3,9 +3,11 @@
 // kind's differences taken from its entry in the kind table.
 #include "pictures.h"
 #include "accessoryrules.h"
-#include "attachments.h"
+#include "attachmentstore.h"
 #include "databinding.h"
 #include "newitem.h"
+
+#include "cardbase.h"
 
 #include <QDialog>
 #include <QImage>
@@ -30,7 +32,7 @@ namespace tz::acc {
 
 class THistoryWindow;
 
-class TfVazaci : public QDialog
+class TfVazaci : public tz::gui::RecordCard
 {
     Q_OBJECT
 public:
@@ -77,9 +79,11 @@ public:
     static std::function<void(TfVazaci &, THistoryWindow &, int tag)> &protocolPrinter();
 
 protected:
-    bool eventFilter(QObject *o, QEvent *e) override;
+    QString watchedField(QWidget *w) const override { return m_binder.fieldOf(w); }
+    bool isDateField(const QString &field) const override;
+    void fieldLeft(QWidget *w) override;
+    void cancelClick() override { CancelbtnClick(); }
     void showEvent(QShowEvent *e) override;
-    void reject() override;
 
 private:
     QWidget *buildTypePanel();
@@ -91,7 +95,6 @@ private:
     QComboBox *addCodeCombo(QGridLayout *g, int row, int col, const QString &label, const QString &field, int tag);
     void loadRecord();
     void refreshPicture();
-    void fieldLeft(QWidget *w);
     void afterFieldChange(const QString &field);
     void runLookup(int trigger);
     void loadMaterial();
@@ -122,7 +125,6 @@ private:
     QImage m_shownPicture;
     bool m_shownOnce = false;
     bool m_inFieldLeft = false;
-    bool m_closing = false;
     // A new accessory this card had to store (for an inspection, its
     // attachments or its picture): a cancel removes it with all its rows.
     tz::db::NewItem m_created{tz::db::Register::Accessories};

@@ -1,4 +1,5 @@
 #include "historywindow.h"
+#include "windowsize.h"
 
 #include "accessoryrules.h"
 #include "datasetmodel.h"
@@ -268,7 +269,7 @@ void THistoryWindow::buildStandard()
     lay->addWidget(edits);
 
     buildButtons(lay);
-    resize(760, 560);
+    tz::gui::fitWindow(this, QSize(760, 560));
 }
 
 void THistoryWindow::buildPartner()
@@ -332,7 +333,7 @@ void THistoryWindow::buildPartner()
     lay->addWidget(edits);
 
     buildButtons(lay);
-    resize(900, 600);
+    tz::gui::fitWindow(this, QSize(900, 600));
 }
 
 void THistoryWindow::showEvent(QShowEvent *e)

@@ -1,4 +1,5 @@
 #include "massinspectionwindow.h"
+#include "windowsize.h"
 #include "inspectionresult.h"
 #include "formwidgets.h"
 #include "massinspectionrun.h"
@@ -228,7 +229,7 @@ void TFHromRev::fitColumns()
     const int w = qBound(640, total + 60, maxWidth);
     const int rowsShown = qBound(8, m_grid->rowCount(), 18);
     const int h = qMin(maxHeight, 190 + rowsShown * m_grid->verticalHeader()->defaultSectionSize());
-    resize(w, h);
+    tz::gui::fitWindow(this, QSize(w, h));
 }
 
 QVector<MassRow> TFHromRev::rows() const

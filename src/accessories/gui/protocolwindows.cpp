@@ -1,4 +1,5 @@
 #include "protocolwindows.h"
+#include "windowsize.h"
 #include "formwidgets.h"
 
 #include "cardprint.h"
@@ -212,7 +213,7 @@ TFTiskProt::TFTiskProt(tz::db::TDM &dm, QWidget *parent) : QDialog(parent), m_dm
     dm.Basic_rov.close();
     m_model->setDataset(&dm.Basic_rov);
     followRows(m_grid, dm.Basic_rov, [this] { showPicture(); });
-    resize(1160, 560);
+    tz::gui::fitWindow(this, QSize(1160, 560));
 }
 
 QPushButton *TFTiskProt::button(const QString &name) const
@@ -367,7 +368,7 @@ TFRovPreh::TFRovPreh(tz::db::TDM &dm, QWidget *parent) : QDialog(parent), m_dm(d
     countModel->setDataset(&dm.RovPreh);
     followRows(m_firms, dm.RovPrehFirmy);
     selectFirstRow(m_firms);
-    resize(720, 460);
+    tz::gui::fitWindow(this, QSize(720, 460));
 }
 
 void TFRovPreh::SeznamDoExceluClick()
@@ -421,7 +422,7 @@ TFPrehRev::TFPrehRev(tz::db::TDM &dm, QWidget *parent) : QDialog(parent), m_dm(d
     histModel->setDataset(&dm.HistRev);
     followRows(m_events, dm.PREH_REV_DAT);
     selectFirstRow(m_events);
-    resize(1100, 520);
+    tz::gui::fitWindow(this, QSize(1100, 520));
 }
 
 void TFPrehRev::TiskPrehleduClick()

@@ -1,6 +1,6 @@
 #include "attachcli.h"
 
-#include "attachments.h"
+#include "attachmentstore.h"
 #include "cliargs.h"
 #include "dates.h"
 #include "db.h"
@@ -25,7 +25,7 @@ namespace {
 
 using tz::cli::ArgumentError;
 using tz::cli::Option;
-using tz::eq::AttachmentOwner;
+using tz::db::AttachmentOwner;
 
 const QList<Option> kOwnerOptions = {{"--item", Option::Value}, {"--inspection", Option::Value}, {"--accessory", Option::Value}};
 
@@ -44,7 +44,7 @@ AttachmentOwner ownerOf(const tz::cli::Arguments &a, tz::db::Database *db)
         return AttachmentOwner::accessory(tz::cli::integerArgument(
             a.value(QStringLiteral("--accessory")), QStringLiteral("Pořadové číslo vázacího prostředku"), 1, 32767));
     const int id = tz::cli::integerArgument(a.value(QStringLiteral("--inspection")), QStringLiteral("Číslo revize"), 1);
-    return db ? tz::eq::inspectionOwner(*db, id) : AttachmentOwner::inspectionOf(0, id);
+    return db ? tz::db::inspectionOwner(*db, id) : AttachmentOwner::inspectionOf(0, id);
 }
 
 QString clean(QString s)
@@ -63,8 +63,8 @@ int add(const QStringList &args, const QString &dir, QTextStream &out)
     openDataPath(d, dir);
     const AttachmentOwner owner = ownerOf(a, &d);
     const QString file = a.positional(0);
-    const int id = tz::eq::addAttachment(d, owner, file, a.value(QStringLiteral("--popis")));
-    const tz::eq::Attachment stored = tz::eq::attachment(d, id);
+    const int id = tz::db::addAttachment(d, owner, file, a.value(QStringLiteral("--popis")));
+    const tz::db::Attachment stored = tz::db::attachment(d, id);
     out << "Uložena příloha číslo " << id << ": " << stored.jmeno << " (" << stored.size << " B)\n";
     return 0;
 }
@@ -78,7 +78,7 @@ int list(const QStringList &args, const QString &dir, QTextStream &out)
     openDataPath(d, dir);
     const AttachmentOwner owner = ownerOf(a, &d);
     out << "ID\tDatum\tPopis\tUmístění\tSoubor\tVelikost\n";
-    for (const tz::eq::Attachment &x : tz::eq::attachments(d, owner))
+    for (const tz::db::Attachment &x : tz::db::attachments(d, owner))
         out << x.id << "\t" << tz::formatDate(x.datum) << "\t" << clean(x.popis) << "\t" << clean(x.cesta) << "\t"
             << clean(x.jmeno) << "\t" << x.size << "\n";
     return 0;
@@ -92,7 +92,7 @@ int get(const QStringList &args, const QString &dir, QTextStream &out)
     const QString target = a.value(QStringLiteral("--out"));
     tz::db::Database d;
     openDataPath(d, dir);
-    tz::eq::saveAttachmentAs(d, id, target);
+    tz::db::saveAttachmentAs(d, id, target);
     out << "Příloha číslo " << id << " zapsána do " << QDir::toNativeSeparators(QFileInfo(target).absoluteFilePath()) << " ("
         << QFileInfo(target).size() << " B)\n";
     return 0;
@@ -105,7 +105,7 @@ int remove(const QStringList &args, const QString &dir, QTextStream &out, QTextS
     const int id = tz::cli::integerArgument(a.positional(0), QStringLiteral("Číslo přílohy"), 1);
     tz::db::Database d;
     openDataPath(d, dir);
-    if (!tz::eq::removeAttachment(d, id)) {
+    if (!tz::db::removeAttachment(d, id)) {
         err << "Příloha číslo " << id << " neexistuje.\n";
         return 1;
     }

@@ -1,4 +1,5 @@
 #include "codelistwindow.h"
+#include "windowsize.h"
 #include "codelists.h"
 #include "datasetmodel.h"
 #include "prompts.h"
@@ -71,7 +72,7 @@ TFPomCiselnik::TFPomCiselnik(tz::db::TDM &dm, QWidget *parent)
     buttons->addStretch();
     button(QStringLiteral("OK"), QStringLiteral("OK"), &TFPomCiselnik::OKClick)->setDefault(true);
     lay->addLayout(buttons);
-    resize(420, 460);
+    tz::gui::fitWindow(this, QSize(420, 460));
 }
 
 TFPomCiselnik::~TFPomCiselnik()

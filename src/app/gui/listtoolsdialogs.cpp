@@ -1,4 +1,5 @@
 #include "listtoolsdialogs.h"
+#include "windowsize.h"
 
 #include "fieldcaptions.h"
 
@@ -239,7 +240,7 @@ TFNastaveniZobrazeni::TFNastaveniZobrazeni(tz::db::Dataset &plan, QWidget *paren
     box->findChild<QPushButton *>(QStringLiteral("OkBtn"))->setToolTip(QStringLiteral("Uložit změny a zavřít kartu"));
     box->findChild<QPushButton *>(QStringLiteral("CancelBtn"))->setToolTip(QStringLiteral("Zavřít evidenční kartu bez uložení změn"));
     lay->addWidget(box);
-    resize(520, 560);
+    tz::gui::fitWindow(this, QSize(520, 560));
 }
 
 QVector<PlanField> TFNastaveniZobrazeni::fields() const

@@ -24,6 +24,7 @@
 #endif
 #ifdef TZ_HAVE_STRUCTURE_CARDS
 #include "constructioncard.h"
+#include "windowsize.h"
 #endif
 
 #include <QApplication>
@@ -111,6 +112,8 @@ int main(int argc, char **argv)
         return 1;
     }
     tz::db::TDM dm(&db);
+    // the sizes the user gives the windows are kept in the program's settings
+    tz::gui::setWindowSizeFile(folder.iniPath());
     int rc = 0;
     {
         tz::gui::TF_Main w(folder, dm);

@@ -1,4 +1,5 @@
 #include "mainwindow.h"
+#include "windowsize.h"
 #include "organisationwindow.h"
 #include "exchangecommands.h"
 #include "listtoolsdialogs.h"
@@ -177,7 +178,7 @@ TF_Main::TF_Main(const tz::app::ProgramFolder &folder, tz::db::TDM &dm, QWidget 
     m_registerButtons[2]->setEnabled(true);
     m_registerButtons[3]->setEnabled(true);
     updateCaption();
-    resize(1200, 780);
+    tz::gui::fitWindow(this, QSize(1200, 780));
     setupTray();
     updateCommands();
 

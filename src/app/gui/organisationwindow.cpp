@@ -1,4 +1,5 @@
 #include "organisationwindow.h"
+#include "windowsize.h"
 
 #include "picturefile.h"
 #include "prompts.h"
@@ -90,6 +91,7 @@ TFOrganizace::TFOrganizace(tz::db::Database &db, QWidget *parent) : QDialog(pare
     m_logoBytes = m_stored.logo;
     ok->setEnabled(m_ready);
     showLogo();
+    tz::gui::fitWindow(this);
 }
 
 QLineEdit *TFOrganizace::edit(const char *column) const

@@ -1,86 +1,14 @@
 #pragma once
-// The attachment window ("Přílohy"): the files attached to an item of lifting
-// equipment (TFZZPrilohy), to one of its inspections (TFRPrilohy) or to a
-// lifting accessory (TFPrilohy). One window for the three owners; what
-// differs between them is a row of a small table (the form's name, the
-// caption's words and the closing button's text).
-//
-// Attachments are stored at once; the caller learns of every attachment added
-// (onAdded), so that a card that was new when it opened can remove them again
-// when it is cancelled.
+// The attachment window of items and their inspections is the one every
+// register shares (the forms' attachment window); the equipment windows name
+// it as their own.
+#include "attachmentdialog.h"
 #include "attachments.h"
-
-#include <QDialog>
-#include <functional>
-
-class QPushButton;
-class QTableView;
-
-namespace tz::db {
-class Dataset;
-}
-namespace tz::gui {
-class DatasetModel;
-}
 
 namespace tz::eq {
 
-class TFPrilohy : public QDialog
-{
-    Q_OBJECT
-public:
-    // The window of `owner`'s attachments; copies for opening are written
-    // below `programFolder` (the program folder: the current one at start).
-    TFPrilohy(tz::db::Database &db, const AttachmentOwner &owner, const QString &programFolder, QWidget *parent = nullptr);
-    ~TFPrilohy() override;
-
-    // The caption the callers set: "Přílohy ke zdvihacímu zařízení " or
-    // "Přílohy ke vázacímu prostředku " + designation + "  ev.č." + number.
-    static QString captionFor(AttachmentOwner::Kind kind, const QString &oznaceni, const QString &evidC);
-
-    const AttachmentOwner &owner() const { return m_owner; }
-    QTableView *grid() const { return m_grid; }
-    QPushButton *button(const QString &name) const;
-    // The attachment of the grid's current row (0: none).
-    int currentAttachment() const;
-    // Makes the row of an attachment current; false when it is not listed.
-    bool selectAttachment(int id);
-    int rowCount() const;
-    // Reads the list again.
-    void reload();
-
-    // Event handlers.
-    void _070TE_jineClick();         // "Přidat"
-    void _040SpeedButton21Click();   // "Odstranit"
-    void SpeedButton1Click();        // "Otevřít", a double click or Enter on a row
-    void SpeedButton2Click();        // "Zrušit" / "Zavřít"
-
-    // The file to attach (empty: nothing); by default a file dialog asks.
-    // Tests replace it.
-    std::function<QString(QWidget *)> chooseFile;
-    // Called with the ID of every attachment added.
-    std::function<void(int id)> onAdded;
-
-protected:
-    bool eventFilter(QObject *o, QEvent *e) override;
-
-private:
-    void fitColumns();
-
-    tz::db::Database &m_db;
-    AttachmentOwner m_owner;
-    QString m_programFolder;
-    tz::db::Dataset *m_list = nullptr;
-    tz::gui::DatasetModel *m_model = nullptr;
-    QTableView *m_grid = nullptr;
-};
-
-// Shows the attachment window of `owner` modally over `parent` with `caption`;
-// onAdded as in the window. The window test replaces it.
-void showAttachments(tz::db::Database &db, const AttachmentOwner &owner, const QString &caption, QWidget *parent,
-                     const std::function<void(int)> &onAdded = {});
-// The function showAttachments runs (the window by default); tests install
-// their own to answer the window.
-std::function<void(TFPrilohy &)> &attachmentWindowRunner();
+using tz::gui::attachmentWindowRunner;
+using tz::gui::showAttachments;
+using tz::gui::TFPrilohy;
 
 } // namespace tz::eq

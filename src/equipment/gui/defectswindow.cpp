@@ -1,4 +1,5 @@
 #include "defectswindow.h"
+#include "windowsize.h"
 #include "formwidgets.h"
 
 #include "prompts.h"
@@ -114,7 +115,7 @@ TFCiselnikProVyber::TFCiselnikProVyber(tz::db::Database &db, QWidget *parent) : 
     connect(pick, &QPushButton::clicked, this, &TFCiselnikProVyber::SpeedButton1Click);
     connect(cancel, &QPushButton::clicked, this, &TFCiselnikProVyber::SpeedButton2Click);
     connect(m_grid, &QTableWidget::cellDoubleClicked, this, &TFCiselnikProVyber::SpeedButton1Click);
-    resize(720, 420);
+    tz::gui::fitWindow(this, QSize(720, 420));
 }
 
 QString TFCiselnikProVyber::chosenText() const
@@ -273,7 +274,7 @@ TFZavada::TFZavada(tz::db::Database &db, int zavady, const std::optional<Defect>
         m_odstranit->setEditText(QString());
     }
     m_text->setFocus();
-    resize(620, sizeHint().height());
+    tz::gui::fitWindow(this, QSize(620, sizeHint().height()));
 }
 
 Defect TFZavada::defect() const
@@ -396,7 +397,7 @@ TFZZ_zavady::TFZZ_zavady(tz::db::TDM &dm, QWidget *parent) : QDialog(parent), m_
             b->setEnabled(false);
     }
     reload();
-    resize(760, 380);
+    tz::gui::fitWindow(this, QSize(760, 380));
 }
 
 int TFZZ_zavady::currentPc() const
@@ -540,7 +541,7 @@ TFCis_Zavad::TFCis_Zavad(tz::db::Database &db, QWidget *parent) : QDialog(parent
     });
     FormShow();
     reload(0);
-    resize(760, 480);
+    tz::gui::fitWindow(this, QSize(760, 480));
 }
 
 void TFCis_Zavad::FormShow()

@@ -1,4 +1,5 @@
 #include "gui/equipmentcard.h"
+#include "windowsize.h"
 #include "gui/attachmentwindow.h"
 
 #include "formwidgets.h"
@@ -156,52 +157,6 @@ QString hoistField(int block, const char *suffix)
 
 } // namespace
 
-// --- the note window --------------------------------------------------------
-
-TFPoznamka::TFPoznamka(const QString &text, QWidget *parent) : QDialog(parent), m_remembered(text)
-{
-    setObjectName(QStringLiteral("TFPoznamka"));
-    setWindowTitle(QStringLiteral("Poznámky "));
-    auto *lay = new QVBoxLayout(this);
-    m_memo = new QPlainTextEdit;
-    m_memo->setObjectName(QStringLiteral("Memo"));
-    m_memo->setPlainText(text);
-    lay->addWidget(m_memo);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto *ok = new QPushButton(QStringLiteral("OK"));
-    ok->setObjectName(QStringLiteral("Okbtn"));
-    auto *cancel = new QPushButton(QStringLiteral("Zrušit "));
-    cancel->setObjectName(QStringLiteral("Cancelbtn"));
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    lay->addLayout(buttons);
-    connect(ok, &QPushButton::clicked, this, &TFPoznamka::OkClick);
-    connect(cancel, &QPushButton::clicked, this, &TFPoznamka::ZrusitClick);
-    resize(520, 360);
-}
-
-QString TFPoznamka::text() const
-{
-    return m_memo->toPlainText();
-}
-
-void TFPoznamka::OkClick()
-{
-    done(1);
-}
-
-void TFPoznamka::ZrusitClick()
-{
-    m_memo->setPlainText(m_remembered);
-    done(2);
-}
-
-void TFPoznamka::reject()
-{
-    ZrusitClick();
-}
-
 // --- the history grid -------------------------------------------------------
 
 namespace {
@@ -305,12 +260,18 @@ std::function<void(tz::db::TDM &, int, QWidget *)> &TfZdvihaci::inspectionWindow
 }
 
 TfZdvihaci::TfZdvihaci(tz::db::TDM &dm, const EquipmentKind &kind, QWidget *parent)
-    : QDialog(parent), m_dm(dm), m_kind(kind), m_ds(dm.ZZBasicView), m_binder(&dm.ZZBasicView), m_rules(dm)
+    : RecordCard(parent), m_dm(dm), m_kind(kind), m_ds(dm.ZZBasicView), m_binder(&dm.ZZBasicView), m_rules(dm)
 {
     // FormCreate
     setObjectName(kind.formClass);
     setWindowTitle(QStringLiteral("Zdvihací zařízení"));
     tz::gui::guardRecordForm(this);
+    // entering a last date or an interval remembers it, leaving it runs the
+    // rules; a combo box's list or another window does neither
+    FieldWatch watch;
+    watch.entering = true;
+    watch.windowIsLeaving = false;
+    setFieldWatch(watch);
     auto *lay = new QVBoxLayout(this);
     m_scroll = new QScrollArea;
     m_scroll->setWidgetResizable(true);
@@ -358,7 +319,7 @@ TfZdvihaci::TfZdvihaci(tz::db::TDM &dm, const EquipmentKind &kind, QWidget *pare
     bindCodeListCombos(this, *dm.db(), tz::codelists::FormKind::Equipment);
     loadRecord();
     m_rules.remember();
-    resize(1180, 980);
+    tz::gui::fitWindow(this, QSize(1180, 980));
 }
 
 TfZdvihaci::~TfZdvihaci() = default;
@@ -376,7 +337,7 @@ QWidget *TfZdvihaci::bindField(const QString &field, const QString &label, QWidg
     const Field *f = m_ds.findField(field);
     if (!w) {
         auto *e = new QLineEdit;
-        if (isDateField(f))
+        if (tz::eq::isDateField(f))
             e->setFixedWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("00.00.00000")) + 16);
         w = e;
     }
@@ -391,9 +352,7 @@ QWidget *TfZdvihaci::bindField(const QString &field, const QString &label, QWidg
     if (!hint.isEmpty())
         w->setToolTip(hint);
     m_binder.bind(w, field, label);
-    w->installEventFilter(this);
-    if (auto *c = qobject_cast<QComboBox *>(w); c && c->lineEdit())
-        c->lineEdit()->installEventFilter(this);
+    watchField(w);
     return w;
 }
 
@@ -649,15 +608,8 @@ QWidget *TfZdvihaci::buildHistory()
     auto *box = new QGroupBox(QStringLiteral("  Průběh revizí a zkoušek"));
     box->setObjectName(QStringLiteral("PanelPrubeh"));
     auto *h = new QHBoxLayout(box);
-    m_historyGrid = new QTableView;
-    m_historyGrid->setObjectName(QStringLiteral("DbGridVamel1"));
     m_historyModel = new InspectionHistoryModel(this);
-    m_historyGrid->setModel(m_historyModel);
-    m_historyGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_historyGrid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_historyGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_historyGrid->verticalHeader()->hide();
-    m_historyGrid->horizontalHeader()->setStretchLastSection(true);
+    m_historyGrid = makeInspectionGrid(m_historyModel, QStringLiteral("DbGridVamel1"));
     m_historyGrid->setFixedHeight(120);
     m_historyGrid->setToolTip(QStringLiteral("Dvojklikem nebo klávesou Enter otevřete záznam o revizi či inspekci"));
     m_historyGrid->installEventFilter(this);
@@ -854,35 +806,12 @@ bool TfZdvihaci::eventFilter(QObject *o, QEvent *e)
         DBMemo2DblClick();
         return true;
     }
-    auto *w = qobject_cast<QWidget *>(o);
-    if (w && qobject_cast<QLineEdit *>(w) && w->parentWidget() && qobject_cast<QComboBox *>(w->parentWidget()))
-        w = w->parentWidget();   // the edit of a combo box stands for the box
-    if (!w || m_binder.fieldOf(w).isEmpty())
-        return QDialog::eventFilter(o, e);
-    if (e->type() == QEvent::KeyPress) {
-        auto *k = static_cast<QKeyEvent *>(e);
-        if (k->key() == Qt::Key_Delete && (k->modifiers() & Qt::ControlModifier)
-            && isDateField(m_ds.findField(m_binder.fieldOf(w)))) {
-            // Ctrl+Delete empties a date
-            if (auto *le = qobject_cast<QLineEdit *>(w))
-                le->clear();
-            return true;
-        }
-    }
-    if ((e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut) && !m_closing) {
-        const Qt::FocusReason reason = static_cast<QFocusEvent *>(e)->reason();
-        // a popup of the same combo box or another window is not leaving the field
-        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) {
-            if (e->type() == QEvent::FocusIn)
-                fieldEntered(w);
-            else
-                QMetaObject::invokeMethod(this, [this, w = QPointer<QWidget>(w)] {
-                    if (w)
-                        fieldLeft(w);
-                }, Qt::QueuedConnection);
-        }
-    }
-    return QDialog::eventFilter(o, e);
+    return RecordCard::eventFilter(o, e);
+}
+
+bool TfZdvihaci::isDateField(const QString &field) const
+{
+    return tz::eq::isDateField(m_ds.findField(field));
 }
 
 void TfZdvihaci::enterField(const QString &field)
@@ -914,7 +843,7 @@ void TfZdvihaci::fieldEntered(QWidget *w)
 
 void TfZdvihaci::fieldLeft(QWidget *w)
 {
-    if (m_inFieldLeft || m_closing)
+    if (m_inFieldLeft || closing())
         return;
     m_inFieldLeft = true;
     const QString field = m_binder.fieldOf(w);
@@ -1121,17 +1050,17 @@ bool TfZdvihaci::commitAll()
 
 void TfZdvihaci::_040SpeedButton21Click()
 {
-    m_closing = true;
+    setClosing(true);
     try {
         if (!commitAll()) {
-            m_closing = false;
+            setClosing(false);
             return;
         }
         // leaving the fields seeds the next dates from the verification test
         m_rules.OverZkExit();
         m_rules.confirm();
     } catch (const Error &e) {
-        m_closing = false;
+        setClosing(false);
         showError(this, e.userText());
         return;
     }
@@ -1140,25 +1069,15 @@ void TfZdvihaci::_040SpeedButton21Click()
 
 void TfZdvihaci::_097SpeedButton22Click()
 {
-    if (!cancelConfirmed(this, [this] { return m_rules.cancelQuestion(); }))
-        return;   // back to the card
-    m_closing = true;
-    try {
-        // a new item stored for an inspection goes again with all its rows
-        m_rules.cancel();
-    } catch (const Error &e) {
-        showError(this, e.userText());
-    }
-    m_shownPicture = QImage();
-    done(2);
-}
-
-void TfZdvihaci::reject()
-{
-    if (!m_closing)
-        _097SpeedButton22Click();
-    else
-        QDialog::reject();
+    cancelCard([this] { return m_rules.cancelQuestion(); }, [this] {
+        try {
+            // a new item stored for an inspection goes again with all its rows
+            m_rules.cancel();
+        } catch (const Error &e) {
+            showError(this, e.userText());
+        }
+        m_shownPicture = QImage();
+    });
 }
 
 void registerEquipmentForms()

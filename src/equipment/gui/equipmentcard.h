@@ -7,8 +7,10 @@
 // handlers.
 #include "pictures.h"
 #include "../equipmentcard.h"
+#include "cardbase.h"
 #include "databinding.h"
 #include "equipmentkinds.h"
+#include "notewindow.h"
 
 #include <QAbstractTableModel>
 #include <QDialog>
@@ -27,24 +29,8 @@ class QTableView;
 
 namespace tz::eq {
 
-// The note window "Poznámky ": edits the note of the card that opened it.
-class TFPoznamka : public QDialog
-{
-    Q_OBJECT
-public:
-    TFPoznamka(const QString &text, QWidget *parent = nullptr);
-    QString text() const;
-    QPlainTextEdit *memo() const { return m_memo; }
-    void OkClick();       // keeps the text, result 1
-    void ZrusitClick();   // the text as it was shown, result 2
-
-protected:
-    void reject() override;
-
-private:
-    QPlainTextEdit *m_memo = nullptr;
-    QString m_remembered;
-};
+// The note window is the one every card shares.
+using tz::gui::TFPoznamka;
 
 // The card's history grid: the item's inspections as read when it was filled.
 class InspectionHistoryModel : public QAbstractTableModel
@@ -71,7 +57,7 @@ private:
     QVector<Row> m_rows;
 };
 
-class TfZdvihaci : public QDialog
+class TfZdvihaci : public tz::gui::RecordCard
 {
     Q_OBJECT
 public:
@@ -129,7 +115,11 @@ public:
 protected:
     bool eventFilter(QObject *o, QEvent *e) override;
     void showEvent(QShowEvent *e) override;
-    void reject() override;
+    QString watchedField(QWidget *w) const override { return m_binder.fieldOf(w); }
+    bool isDateField(const QString &field) const override;
+    void fieldEntered(QWidget *w) override;
+    void fieldLeft(QWidget *w) override;
+    void cancelClick() override { _097SpeedButton22Click(); }
 
 private:
     struct Hoist
@@ -153,8 +143,6 @@ private:
     void loadRecord();
     void loadHoistTypes();
     void refreshPicture();
-    void fieldEntered(QWidget *w);
-    void fieldLeft(QWidget *w);
     void afterFieldLeft(const QString &field, bool changed);
     void reloadDates();
     void reloadFields(const QStringList &fields);
@@ -181,7 +169,6 @@ private:
     QImage m_shownPicture;
     bool m_shownOnce = false;
     bool m_inFieldLeft = false;
-    bool m_closing = false;
 };
 
 // Registers the nine cards under their form class names.

@@ -1,4 +1,5 @@
 #include "inspectionwindow.h"
+#include "windowsize.h"
 #include "formwidgets.h"
 
 #include "checklistview.h"
@@ -135,7 +136,7 @@ TFZZRevize::TFZZRevize(tz::db::TDM &dm, int inspectionId, QWidget *parent)
         for (QWidget *w : std::initializer_list<QWidget *>{m_pages, m_toggle, ok})
             w->setEnabled(false);
     FormShow();
-    resize(980, 880);
+    tz::gui::fitWindow(this, QSize(980, 880));
 }
 
 TFZZRevize::~TFZZRevize() = default;

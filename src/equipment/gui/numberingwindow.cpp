@@ -1,4 +1,5 @@
 #include "numberingwindow.h"
+#include "windowsize.h"
 #include "formwidgets.h"
 
 #include "inspections.h"
@@ -193,7 +194,7 @@ TFRTech::TFRTech(tz::db::TDM &dm, QWidget *parent) : QDialog(parent), m_dm(dm), 
     // only a stored technician can be removed
     remove->setVisible(stored);
     m_binder.load();
-    resize(520, sizeHint().height());
+    tz::gui::fitWindow(this, QSize(520, sizeHint().height()));
 }
 
 QLineEdit *TFRTech::textBox(const QString &field) const

@@ -1,4 +1,5 @@
 #include "templateswindow.h"
+#include "windowsize.h"
 #include "formwidgets.h"
 
 #include "checklistview.h"
@@ -138,7 +139,7 @@ TFProtokoly::TFProtokoly(tz::db::Database &db, QWidget *parent) : QDialog(parent
     bottom->addWidget(close);
     lay->addLayout(bottom);
 
-    resize(1000, 760);
+    tz::gui::fitWindow(this, QSize(1000, 760));
     FormShow();
 }
 

@@ -1,4 +1,5 @@
 #include "personform.h"
+#include "windowsize.h"
 #include "dates.h"
 #include "prompts.h"
 #include "formwidgets.h"
@@ -324,7 +325,7 @@ TfLide::TfLide(tz::db::TDM &dm, QWidget *parent) : QDialog(parent), m_dm(dm), m_
     m_binder.load();
     ZobrazFunkce();
     const int rowsHeight = int(m_rows.size()) * (m_rows.isEmpty() ? 0 : m_rows[0].pSkol->sizeHint().height() + 2);
-    resize(qMax(sizeHint().width(), kFunctionWidth + kCertWidth + 2 * partWidth + 80), 260 + rowsHeight + 60);
+    tz::gui::fitWindow(this, QSize(qMax(sizeHint().width(), kFunctionWidth + kCertWidth + 2 * partWidth + 80), 260 + rowsHeight + 60));
 }
 
 int TfLide::rowOf(const QString &druh) const

@@ -1,4 +1,5 @@
 #include "trainingwindow.h"
+#include "windowsize.h"
 #include "dates.h"
 #include "prompts.h"
 
@@ -130,7 +131,7 @@ TfSkoleni::TfSkoleni(tz::db::Database &db, int skoleniId, QWidget *parent) : QDi
     lay->addLayout(buttons);
     connect(m_druh, &QComboBox::currentIndexChanged, this, &TfSkoleni::DBComboDruhChange);
     DBComboDruhChange();
-    resize(820, 480);
+    tz::gui::fitWindow(this, QSize(820, 480));
 }
 
 void TfSkoleni::DBComboDruhChange()

@@ -1,4 +1,5 @@
 #include "designerdialogs.h"
+#include "windowsize.h"
 
 #include "designgeometry.h"
 #include "elementproperties.h"
@@ -144,7 +145,7 @@ ExpressionEditor::ExpressionEditor(const TSestavaTyp &context, const QString &ex
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     lay->addWidget(buttons);
-    resize(560, 420);
+    tz::gui::fitWindow(this, QSize(560, 420));
 }
 
 QString ExpressionEditor::expression() const

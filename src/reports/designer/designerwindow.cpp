@@ -1,4 +1,5 @@
 #include "designerwindow.h"
+#include "windowsize.h"
 
 #include "designerdialogs.h"
 #include "elementproperties.h"
@@ -159,7 +160,7 @@ DesignerWindow::DesignerWindow(DesignDocument *doc, TSestava *context, const Des
     refreshFunctions();
     fillProperties();
     refreshState();
-    resize(1200, 860);
+    tz::gui::fitWindow(this, QSize(1200, 860));
 }
 
 DesignerWindow::~DesignerWindow() = default;

@@ -1,4 +1,5 @@
 #include "previewwindow.h"
+#include "windowsize.h"
 
 #include "exporter.h"
 #include "pagerenderer.h"
@@ -290,7 +291,7 @@ TFormSestP::TFormSestP(TSestava &rep, int zoom, QWidget *parent) : QDialog(paren
     status->addPermanentWidget(new QLabel(paperName(rep), status));
     lay->addWidget(status);
 
-    resize(900, 700);
+    tz::gui::fitWindow(this, QSize(900, 700));
     setWindowState(windowState() | Qt::WindowMaximized);
     setZoom(zoom);
     m_scroll->setFocus();

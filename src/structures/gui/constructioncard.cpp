@@ -1,10 +1,11 @@
 #include "constructioncard.h"
+#include "windowsize.h"
 
 #include "fallprotectioncard.h"
 
 #include "codelistcombos.h"
 #include "formwidgets.h"
-#include "gui/equipmentcard.h"   // the shared note window
+#include "notewindow.h"
 #include "prompts.h"
 #include "recordforms.h"
 
@@ -116,7 +117,7 @@ TFKonstrukce::TFKonstrukce(tz::db::TDM &dm, QWidget *parent)
     loadPersons();
     if (QWidget *first = m_binder.widgetOf(QStringLiteral("Evid_C")))
         first->setFocus();
-    resize(qMax(sizeHint().width(), 900), sizeHint().height());
+    tz::gui::fitWindow(this, QSize(qMax(sizeHint().width(), 900), sizeHint().height()));
 }
 
 QWidget *TFKonstrukce::addField(QGridLayout *g, int row, int col, const ConstructionField &f)
@@ -349,7 +350,7 @@ void TFKonstrukce::PoznamkyClick()
 {
     // the construction's own note: what the window keeps goes into the card's
     // note and is stored with the card
-    tz::eq::TFPoznamka w(m_note->toPlainText(), this);
+    tz::gui::TFPoznamka w(m_note->toPlainText(), this);
     const int r = execNote ? execNote(w) : w.exec();
     if (r == 1 && w.text() != m_note->toPlainText())
         m_note->setPlainText(w.text());

@@ -14,7 +14,7 @@ class QGridLayout;
 class QPlainTextEdit;
 class QPushButton;
 
-namespace tz::eq {
+namespace tz::gui {
 class TFPoznamka;
 }
 
@@ -38,7 +38,7 @@ public:
     bool isNew() const { return m_openedNew; }
 
     // Opens the note window modally; tests may replace it.
-    std::function<int(tz::eq::TFPoznamka &)> execNote;
+    std::function<int(tz::gui::TFPoznamka &)> execNote;
 
 protected:
     void reject() override;

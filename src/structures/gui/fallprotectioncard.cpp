@@ -1,10 +1,11 @@
 #include "fallprotectioncard.h"
+#include "windowsize.h"
 
 #include "codelistcombos.h"
 #include "datasetmodel.h"
 #include "formwidgets.h"
 #include "dates.h"
-#include "gui/equipmentcard.h"   // the shared note window
+#include "notewindow.h"
 #include "pictures.h"
 #include "prompts.h"
 #include "recordforms.h"
@@ -36,19 +37,6 @@ using namespace tz::gui;
 namespace tz::ok {
 
 namespace {
-
-QTableView *makeGrid(DatasetModel *model, const QString &name)
-{
-    auto *g = new QTableView;
-    g->setObjectName(name);
-    g->setModel(model);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->verticalHeader()->hide();
-    g->horizontalHeader()->setStretchLastSection(true);
-    return g;
-}
 
 // Only the given fields in a grid, under the given titles.
 void showColumns(Dataset &ds, const QList<std::pair<const char *, const char *>> &shown)
@@ -118,7 +106,7 @@ TFPrubehOP::TFPrubehOP(tz::db::TDM &dm, QWidget *parent)
     lay->addLayout(head);
 
     m_model = new DatasetModel(this);
-    m_grid = makeGrid(m_model, QStringLiteral("DBGrid1"));
+    m_grid = makeInspectionGrid(m_model, QStringLiteral("DBGrid1"));
     m_grid->setMinimumHeight(140);
     lay->addWidget(m_grid, 1);
 
@@ -197,7 +185,7 @@ TFPrubehOP::TFPrubehOP(tz::db::TDM &dm, QWidget *parent)
     }
     m_model->setDataset(&m_ds);
     m_binder.load();
-    resize(760, 560);
+    tz::gui::fitWindow(this, QSize(760, 560));
 }
 
 void TFPrubehOP::rowChosen(int row)
@@ -353,7 +341,7 @@ TFJS_Cast::TFJS_Cast(tz::db::Dataset &parts, QWidget *parent) : QDialog(parent),
     connect(ok, &QPushButton::clicked, this, &TFJS_Cast::OkClick);
     connect(zrusit, &QPushButton::clicked, this, &TFJS_Cast::ZrusitClick);
     m_binder.load();
-    resize(420, sizeHint().height());
+    tz::gui::fitWindow(this, QSize(420, sizeHint().height()));
 }
 
 void TFJS_Cast::OkClick()
@@ -371,12 +359,19 @@ void TFJS_Cast::ZrusitClick()
 // --- the card ------------------------------------------------------------------
 
 TFOchrana::TFOchrana(tz::db::TDM &dm, QWidget *parent)
-    : QDialog(parent), m_dm(dm), m_ds(dm.OPBasicWiew),
+    : RecordCard(parent), m_dm(dm), m_ds(dm.OPBasicWiew),
       m_form(fallProtectionForm(dm.OPBasicWiew.value(QStringLiteral("TYP")).toInt())), m_binder(&dm.OPBasicWiew)
 {
     setObjectName(m_form.formClass);
     setWindowTitle(m_form.caption);
     tz::gui::guardRecordForm(this);
+    // leaving the last date records an inspection at once, whatever takes the focus
+    FieldWatch watch;
+    watch.queued = false;
+    watch.popupIsLeaving = true;
+    watch.boundOnly = false;
+    watch.clearDates = false;
+    setFieldWatch(watch);
     auto *lay = new QVBoxLayout(this);
     m_pages = new QTabWidget;
     m_pages->setObjectName(QStringLiteral("PageControl1"));
@@ -403,7 +398,7 @@ TFOchrana::TFOchrana(tz::db::TDM &dm, QWidget *parent)
             showError(this, e.userText());
         }
     }
-    resize(860, sizeHint().height());
+    tz::gui::fitWindow(this, QSize(860, sizeHint().height()));
 }
 
 TFOchrana::~TFOchrana()
@@ -424,9 +419,7 @@ QWidget *TFOchrana::addField(QGridLayout *g, int row, int col, const QString &la
     g->addWidget(l, row, col * 2);
     g->addWidget(w, row, col * 2 + 1);
     m_binder.bind(w, field, label.trimmed());
-    w->installEventFilter(this);
-    if (auto *c = qobject_cast<QComboBox *>(w); c && c->lineEdit())
-        c->lineEdit()->installEventFilter(this);
+    watchField(w);
     return w;
 }
 
@@ -494,7 +487,7 @@ QWidget *TFOchrana::buildIdentification()
         auto *parts = new QGroupBox(QStringLiteral("Součásti systému :  "));
         auto *pl = new QVBoxLayout(parts);
         m_partsModel = new DatasetModel(this);
-        m_partsGrid = makeGrid(m_partsModel, QStringLiteral("DBGridCasti"));
+        m_partsGrid = makeInspectionGrid(m_partsModel, QStringLiteral("DBGridCasti"));
         m_partsGrid->setMinimumHeight(120);
         pl->addWidget(m_partsGrid);
         auto *pb = new QHBoxLayout;
@@ -566,7 +559,7 @@ QWidget *TFOchrana::buildSetPage()
     m_setNumber->setFont(f);
     v->addWidget(m_setNumber);
     m_setModel = new DatasetModel(this);
-    m_setGrid = makeGrid(m_setModel, QStringLiteral("DBGridSet"));
+    m_setGrid = makeInspectionGrid(m_setModel, QStringLiteral("DBGridSet"));
     v->addWidget(m_setGrid, 1);
     auto *b = new QHBoxLayout;
 #ifdef TZ_HAVE_FALLPROTECTION_PRINT
@@ -680,19 +673,13 @@ bool TFOchrana::storeNew()
     return true;
 }
 
-bool TFOchrana::eventFilter(QObject *o, QEvent *e)
+void TFOchrana::fieldLeft(QWidget *w)
 {
-    if (e->type() == QEvent::FocusOut && !m_closing) {
-        QWidget *w = qobject_cast<QWidget *>(o);
-        if (w && qobject_cast<QComboBox *>(w->parentWidget()))
-            w = w->parentWidget();
-        const QString field = w ? m_binder.fieldOf(w) : QString();
-        if (field.compare(QLatin1String("DAT_POSL_1"), Qt::CaseInsensitive) == 0)
-            PoslExit();
-        else if (field.compare(QLatin1String("EVID_C_SET"), Qt::CaseInsensitive) == 0 && m_binder.commitWidget(w, this))
-            refreshSetButton();
-    }
-    return QDialog::eventFilter(o, e);
+    const QString field = m_binder.fieldOf(w);
+    if (field.compare(QLatin1String("DAT_POSL_1"), Qt::CaseInsensitive) == 0)
+        PoslExit();
+    else if (field.compare(QLatin1String("EVID_C_SET"), Qt::CaseInsensitive) == 0 && m_binder.commitWidget(w, this))
+        refreshSetButton();
 }
 
 void TFOchrana::leaveField(const QString &field)
@@ -784,7 +771,7 @@ void TFOchrana::PrubehClick()
 void TFOchrana::PoznamkyClick()
 {
     // this item's own note; what the window keeps is stored with the card
-    tz::eq::TFPoznamka w(m_note->toPlainText(), this);
+    tz::gui::TFPoznamka w(m_note->toPlainText(), this);
     const int r = execNote ? execNote(w) : w.exec();
     if (r == 1 && w.text() != m_note->toPlainText())
         m_note->setPlainText(w.text());
@@ -882,9 +869,9 @@ void TFOchrana::OdstranitCastClick()
 
 void TFOchrana::OkbtnClick()
 {
-    m_closing = true;
+    setClosing(true);
     if (!storeCardRow(this, m_ds, [this] { return commitAll(); }, QStringLiteral("Datum_akt"))) {
-        m_closing = false;
+        setClosing(false);
         return;
     }
     m_created.keep();
@@ -896,22 +883,20 @@ void TFOchrana::CancelbtnClick()
     // a new item this card stored goes again with every row written on it
     // (inspections, parts); when inspections were recorded the user confirms
     tz::db::Database &db = *m_dm.db();
-    if (!cancelConfirmed(this, [&] { return m_created.cancelQuestion(db, itemName()); }))
-        return;   // back to the card
-    m_closing = true;
-    if (m_ds.isEditing())
-        m_ds.cancel();
-    if (m_dm.QJistS_sloz.isEditing())
-        m_dm.QJistS_sloz.cancel();
-    try {
-        if (m_created.held()) {
-            m_created.discard(db);
-            m_ds.refresh();
+    cancelCard([&] { return m_created.cancelQuestion(db, itemName()); }, [&] {
+        if (m_ds.isEditing())
+            m_ds.cancel();
+        if (m_dm.QJistS_sloz.isEditing())
+            m_dm.QJistS_sloz.cancel();
+        try {
+            if (m_created.held()) {
+                m_created.discard(db);
+                m_ds.refresh();
+            }
+        } catch (const Error &e) {
+            showError(this, e.userText());
         }
-    } catch (const Error &e) {
-        showError(this, e.userText());
-    }
-    done(2);
+    });
 }
 
 QString TFOchrana::itemName() const
@@ -920,14 +905,6 @@ QString TFOchrana::itemName() const
                                                : QStringLiteral("prostředek ochrany proti pádu");
     const QString oznaceni = m_ds.value(QStringLiteral("OZNACENI")).toString().trimmed();
     return oznaceni.isEmpty() ? what : what + QStringLiteral(" „") + oznaceni + QStringLiteral("“");
-}
-
-void TFOchrana::reject()
-{
-    if (!m_closing)
-        CancelbtnClick();
-    else
-        QDialog::reject();
 }
 
 void registerFallProtectionForms()

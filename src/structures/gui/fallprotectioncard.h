@@ -8,6 +8,7 @@
 #include "datamodule.h"
 #include "fallprotection.h"
 #include "pictures.h"
+#include "cardbase.h"
 
 #include <QDialog>
 #include <functional>
@@ -22,8 +23,6 @@ class QTableView;
 
 namespace tz::gui {
 class DatasetModel;
-}
-namespace tz::eq {
 class TFPoznamka;
 }
 
@@ -69,7 +68,7 @@ private:
     tz::gui::FieldBinder m_binder;
 };
 
-class TFOchrana : public QDialog
+class TFOchrana : public tz::gui::RecordCard
 {
     Q_OBJECT
 public:
@@ -104,13 +103,14 @@ public:
     void leaveField(const QString &field);
 
     // Modal windows; tests may answer them.
-    std::function<int(tz::eq::TFPoznamka &)> execNote;
+    std::function<int(tz::gui::TFPoznamka &)> execNote;
     std::function<int(TFPrubehOP &)> execHistory;
     std::function<int(TFJS_Cast &)> execPart;
 
 protected:
-    bool eventFilter(QObject *o, QEvent *e) override;
-    void reject() override;
+    QString watchedField(QWidget *w) const override { return m_binder.fieldOf(w); }
+    void fieldLeft(QWidget *w) override;
+    void cancelClick() override { CancelbtnClick(); }
 
 private:
     QWidget *buildIdentification();
@@ -140,7 +140,6 @@ private:
     std::unique_ptr<tz::db::Dataset> m_set;
     QString m_pictureName;
     bool m_openedNew = false;
-    bool m_closing = false;
     bool m_inExit = false;
     // a new item this card had to store (for an inspection, its history or
     // its parts): a cancel removes it with every row written on it

@@ -1,4 +1,5 @@
-#include "attachmentwindow.h"
+#include "attachmentdialog.h"
+#include "windowsize.h"
 #include "formwidgets.h"
 
 #include "datasetmodel.h"
@@ -14,11 +15,12 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-namespace tz::eq {
+namespace tz::gui {
 
+using tz::db::Attachment;
+using tz::db::AttachmentOwner;
 using tz::db::Dataset;
 using tz::db::Error;
-using namespace tz::gui;
 
 namespace {
 
@@ -129,7 +131,7 @@ TFPrilohy::TFPrilohy(tz::db::Database &db, const AttachmentOwner &owner, const Q
     connect(zavrit, &QPushButton::clicked, this, &TFPrilohy::SpeedButton2Click);
 
     reload();
-    resize(760, 360);
+    tz::gui::fitWindow(this, QSize(760, 360));
 }
 
 TFPrilohy::~TFPrilohy() = default;
@@ -143,7 +145,7 @@ void TFPrilohy::reload()
 {
     const int keep = currentAttachment();
     try {
-        openAttachmentList(*m_list, m_owner);
+        tz::db::openAttachmentList(*m_list, m_owner);
         m_list->fetchMore(1 << 20); // an owner has a handful of attachments; all of them are shown
     } catch (const Error &e) {
         showError(this, e.userText());
@@ -215,7 +217,7 @@ void TFPrilohy::_070TE_jineClick()
         return;
     int id = 0;
     try {
-        id = addAttachment(m_db, m_owner, path, *popis);
+        id = tz::db::addAttachment(m_db, m_owner, path, *popis);
     } catch (const Error &e) {
         showError(this, e.userText());
         return;
@@ -235,7 +237,7 @@ void TFPrilohy::_040SpeedButton21Click()
                             QStringLiteral("Informace"), false))
         return;
     try {
-        removeAttachment(m_db, id);
+        tz::db::removeAttachment(m_db, id);
     } catch (const Error &e) {
         showError(this, e.userText());
     }
@@ -249,7 +251,7 @@ void TFPrilohy::SpeedButton1Click()
         return;
     QString path;
     try {
-        const Attachment a = attachment(m_db, id);
+        const Attachment a = tz::db::attachment(m_db, id);
         if (a.id == 0) {
             warn(this, QStringLiteral("Příloha již není uložena."));
             reload();
@@ -259,7 +261,7 @@ void TFPrilohy::SpeedButton1Click()
             warn(this, QStringLiteral("Příloha „%1“ nemá uložený název souboru, nelze ji otevřít.").arg(a.popis));
             return;
         }
-        path = writeAttachmentCopy(m_db, id, m_programFolder);
+        path = tz::db::writeAttachmentCopy(m_db, id, m_programFolder);
     } catch (const Error &e) {
         showError(this, e.userText());
         return;
@@ -285,4 +287,4 @@ bool TFPrilohy::eventFilter(QObject *o, QEvent *e)
     return QDialog::eventFilter(o, e);
 }
 
-} // namespace tz::eq
+} // namespace tz::gui

@@ -1,7 +1,7 @@
-#include "attachments.h"
+#include "attachmentstore.h"
+#include "allocationlock.h"
 #include "savefile.h"
 #include "dataset.h"
-#include "inspections.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,12 +12,7 @@
 #include <algorithm>
 #include <atomic>
 
-namespace tz::eq {
-
-using tz::db::Database;
-using tz::db::Dataset;
-using tz::db::Error;
-using tz::db::Params;
+namespace tz::db {
 
 namespace {
 
@@ -419,4 +414,4 @@ int removeAttachments(Database &db, const QVector<int> &ids)
     return n;
 }
 
-} // namespace tz::eq
+} // namespace tz::db
