@@ -12,6 +12,8 @@
 #include "mainstate.h"
 #include "recordcommands.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -254,11 +256,18 @@ private Q_SLOTS:
         // rows such as an old database or another program may hold
         m_db->exec("insert into prilohy (ID, x, jmeno, ZALOHA) values (7, 1, :j, :z)", Params{{"j", jmeno}, {"z", QByteArray("obsah")}});
         const QStringList before = filesBelow(m_tmp->path());
+        // what lies outside may exist already (another program's "/tmp/x"):
+        // nothing may appear there that was not there before
+        const QStringList outside{QStringLiteral("/tmp/tavozz-attachment-x"),
+                                  QDir(m_tmp->path()).filePath(QStringLiteral("../x")),
+                                  QDir(m_tmp->path()).filePath(QStringLiteral("../../x"))};
+        QVector<QDateTime> outsideBefore;
+        for (const QString &p : outside)
+            outsideBefore << (QFileInfo::exists(p) ? QFileInfo(p).lastModified() : QDateTime());
         QVERIFY_THROWS_EXCEPTION(Error, writeAttachmentCopy(*m_db, 7, m_tmp->path()));
         QCOMPARE(filesBelow(m_tmp->path()), before);
-        QVERIFY(!QFileInfo::exists(QStringLiteral("/tmp/tavozz-attachment-x")));
-        QVERIFY(!QFileInfo::exists(QDir(m_tmp->path()).filePath(QStringLiteral("../x"))));
-        QVERIFY(!QFileInfo::exists(QDir(m_tmp->path()).filePath(QStringLiteral("../../x"))));
+        for (int i = 0; i < outside.size(); ++i)
+            QCOMPARE(QFileInfo::exists(outside[i]) ? QFileInfo(outside[i]).lastModified() : QDateTime(), outsideBefore[i]);
         // the window tells the user and opens nothing
         const QString log = fakeOpener(true);
         auto w = window(AttachmentOwner::item(1));
