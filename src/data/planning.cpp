@@ -126,7 +126,8 @@ QString planDueCondition(PlanRegister r)
     return {};
 }
 
-int withdrawnDueCount(Database &db, PlanRegister r, const QDate &planDay, int from, int to, const QDate &today)
+int withdrawnDueCount(Database &db, PlanRegister r, const QDate &planDay, int from, int to, const QDate &today,
+                      const QString &kind)
 {
     QString sql;
     if (r == PlanRegister::Accessories)
@@ -139,7 +140,12 @@ int withdrawnDueCount(Database &db, PlanRegister r, const QDate &planDay, int fr
     const QString t = r == PlanRegister::Accessories ? QStringLiteral("basic") : QStringLiteral("op_basic");
     sql += QStringLiteral(" and ") + planDueCondition(r)
         + QStringLiteral(" and %1.firma >= :_firma and %1.firma <= :_firma2 and %1.DAT_VYRAZ < :_dnes").arg(t);
-    return db.scalar(sql, Params{{"_Datum", planDay}, {"_firma", from}, {"_firma2", to}, {"_dnes", today}}).toInt();
+    Params params{{"_Datum", planDay}, {"_firma", from}, {"_firma2", to}, {"_dnes", today}};
+    if (!kind.isEmpty() && r == PlanRegister::Accessories) {
+        sql += QStringLiteral(" and basic.DRUH = :_kind");
+        params.set(QStringLiteral("_kind"), kind);
+    }
+    return db.scalar(sql, params).toInt();
 }
 
 namespace {

@@ -68,8 +68,9 @@ QString notWithdrawnCondition(const QString &tableAlias);
 QString planDueCondition(PlanRegister r);
 // How many items the planning list of the day would have listed but are
 // withdrawn; 0 for registers without withdrawal. `from`..`to` is the list's
-// company range.
-int withdrawnDueCount(Database &db, PlanRegister r, const QDate &planDay, int from, int to, const QDate &today);
+// company range, `kind` the accessory kind the list is narrowed to (empty: all).
+int withdrawnDueCount(Database &db, PlanRegister r, const QDate &planDay, int from, int to, const QDate &today,
+                      const QString &kind = {});
 
 // One check of an item falling due on a day.
 struct DueCheck

@@ -226,6 +226,9 @@ int cmdPlan(const QStringList &args)
     const QDate day = cli::dateArgument(a.positional(2));
     RegisterView v(a.positional(0), firma, reg, day);
     printDataset(*v.st.planningList());
+    out().flush();
+    if (const int left = v.st.planningWithdrawn())
+        err() << "Vynecháno vyřazených z provozu: " << left << "\n";
     return 0;
 }
 
