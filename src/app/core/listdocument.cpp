@@ -29,11 +29,24 @@ static CellValue cellOf(const QVariant &v, const Field *f)
     }
 }
 
+QString planningHeading(const tz::db::TDM &dm, const QDate &planDay)
+{
+    QStringList parts;
+    const QString company = dm.selectedCompany() == 999 ? QStringLiteral("Všechny firmy") : dm.companyText();
+    if (!company.isEmpty())
+        parts << QStringLiteral("Firma: ") + company;
+    if (planDay.isValid())
+        parts << QStringLiteral("plánováno ke dni %1").arg(planDay.toString(QStringLiteral("d.M.yyyy")));
+    return parts.join(QStringLiteral(" – "));
+}
+
 tz::ListDocument listDocument(tz::db::TDM &dm, tz::db::Dataset &list, const QString &registerName, bool planning,
                               const QStringList &fieldsIn)
 {
     tz::ListDocument doc;
     doc.title = tz::listTitle(registerName, planning);
+    if (planning)
+        doc.subtitle = planningHeading(dm, list.param(QStringLiteral("_Datum")).toDate());
     tz::db::Dataset &owner = dm.Majitel;
     if (!owner.isOpen())
         owner.open();

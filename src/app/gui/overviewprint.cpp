@@ -2,6 +2,7 @@
 #include "folders.h"
 
 #include "dataset.h"
+#include "planning.h"
 #include "datasetsource.h"
 #include "sestava.h"
 
@@ -50,6 +51,9 @@ void printOverview(const QString &programFolder, const QString &registerName, tz
         source.setLabel(field, label);
         source.addEmptyField(field, label);
     }
+    // the planning state ("po termínu", "do 30 dnů") of a planning list; an
+    // evidence list leaves the column empty
+    source.addEmptyField(tz::db::kStateField, tz::db::kStateField);
     tz::rep::TSestava rep;
     rep.setReportDirIgnore(false);
     rep.setReportDir(overviewReportDir(programFolder, ov->file));
