@@ -204,12 +204,12 @@ QString registerSql(PlanRegister r)
 
 } // namespace
 
-QVector<DueCheck> dueChecks(Database &db, const QList<PlanRegister> &regs, int company, const QDate &from,
+QVector<DueItem> dueChecks(Database &db, const QList<PlanRegister> &regs, int company, const QDate &from,
                             const QDate &to, const QDate &today)
 {
     const bool all = company <= 0 || company >= 999;
     const Params params{{"_firma", all ? 0 : company}, {"_firma2", all ? 999 : company}, {"_dnes", today}};
-    QVector<DueCheck> out;
+    QVector<DueItem> out;
     for (PlanRegister r : regs) {
         QHash<QString, QString> functions;
         if (r == PlanRegister::Persons)
@@ -221,7 +221,7 @@ QVector<DueCheck> dueChecks(Database &db, const QList<PlanRegister> &regs, int c
                 const Field *f = ds.findField(QString::fromLatin1(name));
                 return f ? f->asString().trimmed() : QString();
             };
-            DueCheck base;
+            DueItem base;
             base.reg = r;
             base.companyNo = ds.field(QStringLiteral("K_FIRMA_NO"))->asInteger();
             base.company = text("K_FIRMA");
@@ -245,7 +245,7 @@ QVector<DueCheck> dueChecks(Database &db, const QList<PlanRegister> &regs, int c
                 const QDate d = ds.field(c.column)->asDate();
                 if (!d.isValid() || (from.isValid() && d < from) || (to.isValid() && d > to))
                     continue;
-                DueCheck e = base;
+                DueItem e = base;
                 e.check = c.column.toUpper();
                 e.checkTitle = c.title;
                 e.date = d;
@@ -255,7 +255,7 @@ QVector<DueCheck> dueChecks(Database &db, const QList<PlanRegister> &regs, int c
     }
     QCollator coll(QLocale(QLocale::Czech));
     coll.setNumericMode(true);
-    std::stable_sort(out.begin(), out.end(), [&](const DueCheck &a, const DueCheck &b) {
+    std::stable_sort(out.begin(), out.end(), [&](const DueItem &a, const DueItem &b) {
         if (a.date != b.date)
             return a.date < b.date;
         if (a.reg != b.reg)

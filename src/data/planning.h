@@ -73,7 +73,7 @@ int withdrawnDueCount(Database &db, PlanRegister r, const QDate &planDay, int fr
                       const QString &kind = {});
 
 // One check of an item falling due on a day.
-struct DueCheck
+struct DueItem
 {
     PlanRegister reg = PlanRegister::Accessories;
     QString key;          // the item (persons: person and function), stable over time
@@ -92,7 +92,7 @@ struct DueCheck
 // items of the registers, for a company (999 or 0: every company), without
 // items withdrawn from service by `today`; in the order of date, register
 // and evidence number. Engine errors propagate as tz::db::Error.
-QVector<DueCheck> dueChecks(Database &db, const QList<PlanRegister> &regs, int company, const QDate &from,
+QVector<DueItem> dueChecks(Database &db, const QList<PlanRegister> &regs, int company, const QDate &from,
                             const QDate &to, const QDate &today = QDate::currentDate());
 
 } // namespace tz::db

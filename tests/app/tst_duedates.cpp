@@ -464,7 +464,6 @@ private Q_SLOTS:
         }
         QVERIFY(counts[0].overdue >= 5);   // the table's overdue accessories
         QCOMPARE(ov->table()->item(0, 0)->background().color(), dueStateColor(DueState::Overdue));
-        ov->adjustSize();
         ov->grab().save(screenshotPath(QStringLiteral("due-overview.png")));
         // a click on equipment within 90 days opens that planning list for today + 90 days
         const QRect cell = ov->table()->visualItemRect(ov->table()->item(1, 2));

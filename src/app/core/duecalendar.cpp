@@ -2,14 +2,14 @@
 
 namespace tz::app {
 
-using tz::db::DueCheck;
+using tz::db::DueItem;
 
-QString dueEventUid(const DueCheck &c)
+QString dueEventUid(const DueItem &c)
 {
     return QStringLiteral("%1-%2-%3@tavozz").arg(tz::db::planRegisterCode(c.reg), c.key, c.check.toLower());
 }
 
-tz::ical::Event dueEvent(const DueCheck &c)
+tz::ical::Event dueEvent(const DueItem &c)
 {
     tz::ical::Event e;
     e.uid = dueEventUid(c);
@@ -46,7 +46,7 @@ tz::ical::Calendar dueCalendar(tz::db::Database &db, const QList<tz::db::PlanReg
         if (!name.isEmpty())
             cal.name += QStringLiteral(" – ") + name;
     }
-    for (const DueCheck &c : tz::db::dueChecks(db, regs, company, from, to, today))
+    for (const DueItem &c : tz::db::dueChecks(db, regs, company, from, to, today))
         cal.events << dueEvent(c);
     return cal;
 }

@@ -53,8 +53,7 @@ PlanDateEdit::PlanDateEdit(QWidget *parent) : QWidget(parent)
     m_edit->setObjectName(QStringLiteral("DatePlanText"));
     m_edit->setToolTip(QStringLiteral("Den ve tvaru d.m.rrrr (např. 31.1.2027); Enter nebo opuštění pole jej nastaví"));
     m_edit->setMaxLength(10);
-    m_edit->setMinimumWidth(m_edit->fontMetrics().horizontalAdvance(QStringLiteral("00.00.00000")) + 12);
-    m_edit->setMaximumWidth(m_edit->minimumWidth() + 20);
+    m_edit->setFixedWidth(m_edit->fontMetrics().horizontalAdvance(QStringLiteral("00.00.00000")) + 16);
     lay->addWidget(m_edit);
     auto *pick = new QToolButton;
     pick->setObjectName(QStringLiteral("DatePlanCalendar"));
@@ -77,6 +76,7 @@ PlanDateEdit::PlanDateEdit(QWidget *parent) : QWidget(parent)
     });
     pick->setMenu(menu);
     lay->addWidget(pick);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(m_edit, &QLineEdit::editingFinished, this, &PlanDateEdit::takeTyped);
     setDate(QDate::currentDate());
 }
@@ -127,16 +127,22 @@ TFPrehledTerminu::TFPrehledTerminu(tz::db::Database &db, int company, const QStr
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    m_table->horizontalHeader()->setMinimumSectionSize(
+        m_table->fontMetrics().horizontalAdvance(QStringLiteral("Po termínu")) + 24);
     m_table->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_table->setToolTip(QStringLiteral("Klepnutím na počet (nebo Enter) otevřete plánovací seznam evidence"));
     connect(m_table, &QTableWidget::cellClicked, this, &TFPrehledTerminu::openCell);
     connect(m_table, &QTableWidget::cellActivated, this, &TFPrehledTerminu::openCell);
+    m_table->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    m_table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_table->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     lay->addWidget(m_table);
     auto *note = new QLabel(QStringLiteral("Po termínu: příští termín před dneškem. Do 30 a do 90 dnů: termín od dneška "
                                            "do 30, resp. 90 dnů (sloupec do 90 dnů zahrnuje i ty do 30 dnů). "
                                            "Položky vyřazené z provozu se nepočítají."));
     note->setWordWrap(true);
     lay->addWidget(note);
+    lay->addStretch();
     auto *buttons = new QDialogButtonBox;
     QPushButton *again = buttons->addButton(QStringLiteral("Obnovit"), QDialogButtonBox::ActionRole);
     again->setObjectName(QStringLiteral("Obnovit"));
@@ -146,7 +152,8 @@ TFPrehledTerminu::TFPrehledTerminu(tz::db::Database &db, int company, const QStr
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     lay->addWidget(buttons);
     m_head->setText(QStringLiteral("<b>%1</b>").arg(companyText.toHtmlEscaped()));
-    resize(560, 340);
+    setMinimumWidth(520);
+    resize(560, sizeHint().height());
     recount();
 }
 
