@@ -133,7 +133,6 @@ TFPrehledTerminu::TFPrehledTerminu(tz::db::Database &db, int company, const QStr
     m_table->setToolTip(QStringLiteral("Klepnutím na počet (nebo Enter) otevřete plánovací seznam evidence"));
     connect(m_table, &QTableWidget::cellClicked, this, &TFPrehledTerminu::openCell);
     connect(m_table, &QTableWidget::cellActivated, this, &TFPrehledTerminu::openCell);
-    m_table->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
     m_table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_table->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     lay->addWidget(m_table);
@@ -183,6 +182,12 @@ void TFPrehledTerminu::recount()
                                  .arg(tz::formatDate(tz::app::planDayOf(tz::app::DueColumn(col), m_today))));
             m_table->setItem(row, col, item);
         }
+    // every register in sight, without scrolling
+    m_table->resizeRowsToContents();
+    int height = m_table->horizontalHeader()->sizeHint().height() + 2 * m_table->frameWidth();
+    for (int row = 0; row < m_table->rowCount(); ++row)
+        height += m_table->verticalHeader()->sectionSize(row);
+    m_table->setFixedHeight(height);
 }
 
 void TFPrehledTerminu::openCell(int row, int column)
