@@ -376,6 +376,10 @@ private Q_SLOTS:
         rep::setMessageHandler({});
         QVERIFY2(engine.isEmpty(), qPrintable(engine.join(u'\n')));
         QVERIFY(QFileInfo::exists(pdf));
+        // the first page as a picture, to look at
+        runProcess(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("70"),
+                                                QStringLiteral("-singlefile"), pdf,
+                                                screenshotPath(QStringLiteral("planning-print"))});
         const Run t = runProcess(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
         QCOMPARE(t.code, 0);
         const QStringList lines = t.out.split(u'\n');
@@ -547,6 +551,15 @@ private Q_SLOTS:
         const QString description = *unescapeText(esc->value(QStringLiteral("DESCRIPTION")));
         QVERIFY2(description.contains(QStringLiteral("Hák, 5 t; typ \\A\\")), qPrintable(description));
         QVERIFY(description.contains(QStringLiteral("Firma: Strojírny Šumperk a.s.")));
+        QVERIFY2(description.contains(QStringLiteral("Stav k %1: do 30 dnů").arg(day(kToday))), qPrintable(description));
+        // the overdue accessory says so, the one due in 31 days says nothing
+        for (const auto &e : a.events) {
+            const QString d = *unescapeText(e.value(QStringLiteral("DESCRIPTION")));
+            if (e.value(QStringLiteral("UID")) == QLatin1String("vp-200-dat_plan_1@tavozz"))
+                QVERIFY2(d.contains(QStringLiteral(": po termínu")), qPrintable(d));
+            if (e.value(QStringLiteral("UID")) == QLatin1String("vp-204-dat_plan_1@tavozz"))
+                QVERIFY2(!d.contains(QStringLiteral("Stav k")), qPrintable(d));
+        }
         QCOMPARE(*unescapeText(esc->value(QStringLiteral("LOCATION"))),
                  QStringLiteral("Hala 1\nsever, Příčná loď; pole č. 7, jeřábová dráha ěščřžýáíé"));
         QVERIFY(unescapeText(esc->value(QStringLiteral("SUMMARY")))->contains(QStringLiteral("ESC-1")));
