@@ -190,6 +190,10 @@ class TstDueDates : public QObject
     {
         auto w = startMainWindow(this, m_tmp.path(), *m_dm, QStringLiteral("Vázací prostředky"),
                                  [company](TFSelFirma *d) {
+                                     if (company == 999) {
+                                         d->VseClick();
+                                         return;
+                                     }
                                      QVERIFY(d->selectCompany(company));
                                      d->OtevritClick();
                                  });
@@ -240,6 +244,13 @@ private Q_SLOTS:
                               {"d", kToday.addDays(3)},
                               {"u1", QStringLiteral("Hala 1\nsever")},
                               {"u2", QStringLiteral("Příčná loď; pole č. 7, jeřábová dráha ěščřžýáíé")}});
+        // a construction overdue, fall protection due soon, and one withdrawn
+        m_db->exec(QStringLiteral("insert into ok_basic (Firma, Poradi, Evid_C, Next_prev, Next_podrobna) "
+                                  "values (1, 500, 'OK-T', :p, :d)"),
+                   db::Params{{"p", kToday.addDays(-3)}, {"d", kToday.addDays(400)}});
+        m_db->exec(QStringLiteral("insert into op_basic (Firma, PORADI, DRUH, TYP, OZNACENI, DAT_PLAN_1, DAT_VYRAZ) "
+                                  "values (1, 500, 'O', 1, 'Postroj T', :p, null), (1, 501, 'O', 1, 'Postroj V', :o, :v)"),
+                   db::Params{{"p", kToday.addDays(10)}, {"o", kToday.addDays(-10)}, {"v", kToday.addDays(-1)}});
         m_dm = std::make_unique<db::TDM>(m_db.get());
         prompts().question = [](QWidget *, const QString &, const QString &, bool) { return true; };
         prompts().message = [](QWidget *, const QString &, const QString &, int) {};
@@ -400,6 +411,62 @@ private Q_SLOTS:
         }
     }
 
+    // Every register's planning list prints with its day, company and states:
+    // as many "po termínu" and "do 30 dnů" on paper as rows in the grid.
+    void everyPlanningListPrints_data()
+    {
+        QTest::addColumn<int>("tag");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("equipment") << 2 << "pzz.pts";
+        QTest::newRow("persons") << 3 << "plosoby.pts";
+        QTest::newRow("constructions") << 4 << "plok.pts";
+        QTest::newRow("fall protection") << 5 << "ploppp.pts";
+    }
+    void everyPlanningListPrints()
+    {
+        QFETCH(int, tag);
+        QFETCH(QString, file);
+        const QString pdf = m_tmp.filePath(QStringLiteral("plan%1.pdf").arg(tag));
+        QString definition;
+        rep::OutputBackend b;
+        b.preview = [&](rep::TSestava &r) {
+            definition = QFileInfo(r.DefinitionFileName()).fileName();
+            return r.exportPages(QStringLiteral("pdf"), pdf, rep::PageRange{});
+        };
+        rep::setOutputBackend(b);
+        QStringList engine;
+        rep::setMessageHandler([&](rep::MessageKind, const QString &, const QString &t) {
+            engine << t;
+            return false;
+        });
+        int overdue = 0, soon = 0;
+        {
+            auto w = startOnPlanning(999);
+            w->SBRegisterClick(tag);
+            QAbstractItemModel *m = w->planningGrid()->model();
+            const int state = columnOf(m, QStringLiteral("Stav"));
+            QVERIFY(state >= 0);
+            for (int r = 0; r < m->rowCount(); ++r) {
+                overdue += m->index(r, state).data().toString() == QStringLiteral("po termínu");
+                soon += m->index(r, state).data().toString() == QStringLiteral("do 30 dnů");
+            }
+            // fall protection records withdrawals: the one withdrawn is counted apart
+            QCOMPARE(w->statusCount()->text().endsWith(QStringLiteral("(vynecháno vyřazených z provozu: 1)")), tag == 5);
+            w->TiskPrehleduClick();
+        }
+        rep::setOutputBackend({});
+        rep::setMessageHandler({});
+        QVERIFY2(engine.isEmpty(), qPrintable(engine.join(u'\n')));
+        QCOMPARE(definition, file);
+        const Run t = runProcess(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        QCOMPARE(t.code, 0);
+        QVERIFY2(t.out.contains(QStringLiteral("Všechny firmy – plánováno ke dni %1").arg(day(kToday.addDays(kPlanAhead)))),
+                 qPrintable(t.out));
+        QCOMPARE(int(t.out.count(QStringLiteral("po termínu"))), overdue);
+        QCOMPARE(int(t.out.count(QStringLiteral("do 30 dnů"))), soon);
+        QVERIFY(overdue + soon > 0);
+    }
+
     // The overview's figures are those of the command line's planning lists:
     // overdue = listed for yesterday by a date; within 30 / 90 days = listed
     // for that day by a date, less the overdue ones.
@@ -544,6 +611,9 @@ private Q_SLOTS:
         // withdrawn: no event; withdrawn only later: its event
         QVERIFY(!uids.contains(QStringLiteral("vp-207-dat_plan_1@tavozz")));
         QVERIFY(uids.contains(QStringLiteral("vp-208-dat_plan_1@tavozz")));
+        QVERIFY(uids.contains(QStringLiteral("oppp-500-dat_plan_1@tavozz")));
+        QVERIFY(!uids.contains(QStringLiteral("oppp-501-dat_plan_1@tavozz")));
+        QVERIFY(uids.contains(QStringLiteral("ok-500-next_prev@tavozz")));
         // the escaped texts read back as stored
         const auto esc = std::find_if(a.events.begin(), a.events.end(),
                                       [](const auto &e) { return e.value(QStringLiteral("UID")) == QLatin1String("vp-300-dat_plan_1@tavozz"); });

@@ -1502,12 +1502,12 @@ void TF_Main::SeznamDoExceluClick(bool planning)
 void TF_Main::TiskPrehleduClick()
 {
 #ifdef TZ_HAVE_REPORTS
-    // the list of the active page, accessories and equipment only
+    // the list of the active page: every planning list, the evidence of accessories and equipment
     const bool planning = m_state.page() == tz::app::Page::Planning;
     // a planning list names its day beside the company
     const QString heading = planning ? planningHeading() : companyText();
     printOverview(m_folder.dir(), m_state.registerName(), planning ? m_state.planningList() : m_state.evidenceList(),
-                  heading);
+                  heading, planning);
 #else
     inform(this, QStringLiteral("Tisk přehledu bude k dispozici s tiskovými sestavami."));
 #endif

@@ -12,8 +12,33 @@
 
 namespace tz::gui {
 
-std::optional<OverviewDefinition> overviewFor(const QString &registerName)
+std::optional<OverviewDefinition> overviewFor(const QString &registerName, bool planning)
 {
+    if (planning && registerName == QStringLiteral("Osoby"))
+        return OverviewDefinition{QStringLiteral("plosoby.pts"),
+                                  {{QStringLiteral("Firma"), QStringLiteral("Firma")},
+                                   {QStringLiteral("OS_CISLO"), QStringLiteral("Osobní č.")},
+                                   {QStringLiteral("PRIJMENI"), QStringLiteral("Příjmení")},
+                                   {QStringLiteral("JMENO"), QStringLiteral("Jméno")},
+                                   {QStringLiteral("Druh"), QStringLiteral("Funkce")},
+                                   {QStringLiteral("Skoleni_Plan"), QStringLiteral("Příští školení")},
+                                   {QStringLiteral("Prohlidka_Plan"), QStringLiteral("Příští lék. prohlídka")}}};
+    if (planning && registerName == QStringLiteral("Ocelové konstrukce"))
+        return OverviewDefinition{QStringLiteral("plok.pts"),
+                                  {{QStringLiteral("EVID_C"), QStringLiteral("Evidenční č.")},
+                                   {QStringLiteral("INVENT_C"), QStringLiteral("Inventární č.")},
+                                   {QStringLiteral("VYR_C"), QStringLiteral("Výrobní č.")},
+                                   {QStringLiteral("NEXT_PREV"), QStringLiteral("Příští preventivní")},
+                                   {QStringLiteral("NEXT_PODROBNA"), QStringLiteral("Příští podrobná")}}};
+    if (planning && registerName == QStringLiteral("OPPP"))
+        return OverviewDefinition{QStringLiteral("ploppp.pts"),
+                                  {{QStringLiteral("Firma"), QStringLiteral("Firma")},
+                                   {QStringLiteral("D"), QStringLiteral("Druh")},
+                                   {QStringLiteral("OZNACENI"), QStringLiteral("Označení")},
+                                   {QStringLiteral("POPIS"), QStringLiteral("Popis")},
+                                   {QStringLiteral("EVID_C_SET"), QStringLiteral("Sada")},
+                                   {QStringLiteral("VYR_C"), QStringLiteral("Výrobní č.")},
+                                   {QStringLiteral("DAT_PLAN_1"), QStringLiteral("Příští prohlídka")}}};
     if (registerName == QStringLiteral("Vázací prostředky"))
         return OverviewDefinition{QStringLiteral("pvp.pts"),
                                   {{QStringLiteral("Firma"), QStringLiteral("Firma")},
@@ -41,9 +66,9 @@ QString overviewReportDir(const QString &programFolder, const QString &file)
 }
 
 void printOverview(const QString &programFolder, const QString &registerName, tz::db::Dataset *list,
-                   const QString &companyText)
+                   const QString &companyText, bool planning)
 {
-    const std::optional<OverviewDefinition> ov = overviewFor(registerName);
+    const std::optional<OverviewDefinition> ov = overviewFor(registerName, planning);
     if (!ov || !list)
         return;
     tz::rep::DatasetSource source(list);
