@@ -377,8 +377,8 @@ private Q_SLOTS:
             return false;
         });
         QDir().mkpath(m_tmp.filePath(QStringLiteral("reports")));
-        QFile::remove(m_tmp.filePath(QStringLiteral("reports/pvp.pts")));
-        QVERIFY(QFile::copy(QStringLiteral(TZ_INSTALL_REPORTS "/pvp.pts"), m_tmp.filePath(QStringLiteral("reports/pvp.pts"))));
+        QFile::remove(m_tmp.filePath(QStringLiteral("reports/plvp.pts")));
+        QVERIFY(QFile::copy(QStringLiteral(TZ_INSTALL_REPORTS "/plvp.pts"), m_tmp.filePath(QStringLiteral("reports/plvp.pts"))));
         {
             auto w = startOnPlanning();
             w->TiskPrehleduClick();
@@ -417,7 +417,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("tag");
         QTest::addColumn<QString>("file");
-        QTest::newRow("equipment") << 2 << "pzz.pts";
+        QTest::newRow("equipment") << 2 << "plzz.pts";
         QTest::newRow("persons") << 3 << "plosoby.pts";
         QTest::newRow("constructions") << 4 << "plok.pts";
         QTest::newRow("fall protection") << 5 << "ploppp.pts";

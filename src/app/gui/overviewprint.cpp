@@ -14,6 +14,25 @@ namespace tz::gui {
 
 std::optional<OverviewDefinition> overviewFor(const QString &registerName, bool planning)
 {
+    if (planning && registerName == QStringLiteral("Vázací prostředky"))
+        return OverviewDefinition{QStringLiteral("plvp.pts"),
+                                  {{QStringLiteral("Firma"), QStringLiteral("Firma")},
+                                   {QStringLiteral("D"), QStringLiteral("Druh")},
+                                   {QStringLiteral("POPIS"), QStringLiteral("Popis")},
+                                   {QStringLiteral("OZNACENI"), QStringLiteral("Označení")},
+                                   {QStringLiteral("EVID_C"), QStringLiteral("Evidenční č.")},
+                                   {QStringLiteral("DAT_PLAN_1"), QStringLiteral("Příští prohlídka")},
+                                   {QStringLiteral("DAT_PLAN_3"), QStringLiteral("Příští důkladná")}}};
+    if (planning && registerName == QStringLiteral("Zdvihací zařízení"))
+        return OverviewDefinition{QStringLiteral("plzz.pts"),
+                                  {{QStringLiteral("Firma"), QStringLiteral("Firma")},
+                                   {QStringLiteral("d"), QStringLiteral("Druh")},
+                                   {QStringLiteral("EVID_C"), QStringLiteral("Evidenční č.")},
+                                   {QStringLiteral("NEXT_REVIZE"), QStringLiteral("Příští revize")},
+                                   {QStringLiteral("NEXT_REVZK"), QStringLiteral("Příští rev.zkouška")},
+                                   {QStringLiteral("NEXT_INSPEKCE"), QStringLiteral("Příští inspekce")},
+                                   {QStringLiteral("NEXT_ELEKTROREV"), QStringLiteral("Příští elektrorevize")},
+                                   {QStringLiteral("NEXT_ZAMERENI"), QStringLiteral("Příští zaměření")}}};
     if (planning && registerName == QStringLiteral("Osoby"))
         return OverviewDefinition{QStringLiteral("plosoby.pts"),
                                   {{QStringLiteral("Firma"), QStringLiteral("Firma")},
@@ -76,9 +95,9 @@ void printOverview(const QString &programFolder, const QString &registerName, tz
         source.setLabel(field, label);
         source.addEmptyField(field, label);
     }
-    // the planning state ("po termínu", "do 30 dnů") of a planning list; an
-    // evidence list leaves the column empty
-    source.addEmptyField(tz::db::kStateField, tz::db::kStateField);
+    // the planning state ("po termínu", "do 30 dnů") of a planning list
+    if (planning)
+        source.setLabel(tz::db::kStateField, tz::db::kStateField);
     tz::rep::TSestava rep;
     rep.setReportDirIgnore(false);
     rep.setReportDir(overviewReportDir(programFolder, ov->file));

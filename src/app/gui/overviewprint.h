@@ -20,10 +20,10 @@ struct OverviewDefinition {
     QList<QPair<QString, QString>> labels;       // field -> label for the report
 };
 
-// The overview of a register; nullopt for the registers without one. The
-// planning lists of persons, constructions and fall protection have their own
-// ("plosoby.pts", "plok.pts", "ploppp.pts"); those of accessories and
-// equipment print through the register's overview.
+// The overview of a register's evidence list ("pvp.pts", "pzz.pts") or its
+// planning list ("plvp.pts", "plzz.pts", "plosoby.pts", "plok.pts",
+// "ploppp.pts": the planning columns with the state); nullopt for the
+// evidence lists without one.
 std::optional<OverviewDefinition> overviewFor(const QString &registerName, bool planning = false);
 // The folder holding the definition: the program folder's "reports", else the
 // one installed beside the programs, else (for the message) the program folder's.
