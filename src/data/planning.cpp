@@ -67,13 +67,18 @@ DueState dueState(const QDate &due, const QDate &today)
     return DueState::Later;
 }
 
-DueState dueState(const QVector<QDate> &dues, const QDate &today)
+QDate earliestOf(const QVector<QDate> &dues)
 {
     QDate first;
     for (const QDate &d : dues)
         if (d.isValid() && (!first.isValid() || d < first))
             first = d;
-    return dueState(first, today);
+    return first;
+}
+
+DueState dueState(const QVector<QDate> &dues, const QDate &today)
+{
+    return dueState(earliestOf(dues), today);
 }
 
 QString dueStateText(DueState s)
@@ -98,13 +103,10 @@ static QDate dateOf(const QVariant &v)
 
 QDate earliestDue(PlanRegister r, const RowView &row)
 {
-    QDate first;
-    for (const CheckKind &c : checkKinds(r)) {
-        const QDate d = dateOf(row.value(c.column));
-        if (d.isValid() && (!first.isValid() || d < first))
-            first = d;
-    }
-    return first;
+    QVector<QDate> dues;
+    for (const CheckKind &c : checkKinds(r))
+        dues << dateOf(row.value(c.column));
+    return earliestOf(dues);
 }
 
 bool recordsWithdrawal(PlanRegister r)

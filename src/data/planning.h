@@ -47,6 +47,8 @@ enum class DueState { None, Later, Soon, Overdue };
 // The state of one due date on a day: before the day "po termínu", up to
 // kSoonDays after it "do 30 dnů", later "Later"; no date None.
 DueState dueState(const QDate &due, const QDate &today);
+// The earliest of several due dates (invalid when every one is empty).
+QDate earliestOf(const QVector<QDate> &dues);
 // The state of several due dates: that of the earliest one.
 DueState dueState(const QVector<QDate> &dues, const QDate &today);
 // "po termínu", "do 30 dnů", empty for the others.

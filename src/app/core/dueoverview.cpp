@@ -31,12 +31,10 @@ QVector<DueCounts> dueOverview(Database &db, int company, const QDate &today)
         pl->setParam(QStringLiteral("_dnes"), today);
         pl->open();
         for (pl->first(); !pl->eof(); pl->next()) {
-            QDate first;
-            for (const CheckKind &k : checkKinds(r)) {
-                const QDate d = pl->field(k.column)->asDate();
-                if (d.isValid() && (!first.isValid() || d < first))
-                    first = d;
-            }
+            QVector<QDate> dues;
+            for (const CheckKind &k : checkKinds(r))
+                dues << pl->field(k.column)->asDate();
+            const QDate first = earliestOf(dues);
             if (!first.isValid() || first > last)
                 continue;   // listed only for a date never planned
             switch (dueState(first, today)) {
