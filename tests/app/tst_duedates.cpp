@@ -343,6 +343,7 @@ private Q_SLOTS:
         QVERIFY2(text(4, 1).contains(QStringLiteral("plánováno ke dni %1").arg(day(kToday.addDays(kPlanAhead)))),
                  qPrintable(text(4, 1)));
         QVERIFY2(text(4, 1).contains(QStringLiteral("Strojírny Šumperk a.s.")), qPrintable(text(4, 1)));
+        QVERIFY2(text(4, 1).endsWith(QStringLiteral("vynecháno vyřazených z provozu: 1")), qPrintable(text(4, 1)));
         int evid = -1, state = -1;
         for (int col = 1; col <= 40; ++col) {
             if (text(5, col) == QStringLiteral("Stav"))
@@ -396,6 +397,7 @@ private Q_SLOTS:
         const QStringList lines = t.out.split(u'\n');
         QVERIFY2(t.out.contains(QStringLiteral("plánováno ke dni %1").arg(day(kToday.addDays(kPlanAhead)))), qPrintable(t.out));
         QVERIFY(t.out.contains(QStringLiteral("Strojírny Šumperk a.s.")));
+        QVERIFY(t.out.contains(QStringLiteral("vynecháno vyřazených z provozu: 1")));
         QVERIFY(t.out.contains(QStringLiteral("Stav")));
         for (const Case &c : cases()) {
             const QStringList hit = lines.filter(QRegularExpression(QStringLiteral("\\b%1\\b(?!-)").arg(QRegularExpression::escape(QLatin1String(c.evid)))));

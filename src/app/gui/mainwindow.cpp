@@ -1484,7 +1484,8 @@ void TF_Main::SeznamDoExceluClick(bool planning)
     // the columns as the grid shows them, moved columns included
     const QStringList fields = gridFields(view, false);
     try {
-        const tz::ListDocument doc = tz::app::listDocument(m_dm, *list, m_state.registerName(), planning, fields);
+        const tz::ListDocument doc = tz::app::listDocument(m_dm, *list, m_state.registerName(), planning, fields,
+                                                           planning ? m_state.planningWithdrawn() : 0);
         tz::DesktopOpener desktop([this](const QString &msg) { inform(this, msg); });
         tz::ExportDoExcelu sheet(&desktop);
         // the template of the program folder or the installed one; the workbook
@@ -1585,7 +1586,7 @@ void TF_Main::PrehledTerminuClick()
 
 QString TF_Main::planningHeading() const
 {
-    return tz::app::planningHeading(m_dm, m_state.planDate());
+    return tz::app::planningHeading(m_dm, m_state.planDate(), m_state.planningWithdrawn());
 }
 
 void TF_Main::TerminyDoKalendareClick()
