@@ -219,6 +219,11 @@ void TDM::setupSql()
         p->addCalcField(kStateField, FieldType::String, 12, [this, reg](const RowView &r) {
             return QVariant(dueStateText(dueState(earliestDue(reg, r), today())));
         });
+        // the state stands beside the first column, where it is seen without scrolling
+        p->afterOpen = [](Dataset &ds) {
+            if (Field *f = ds.findField(kStateField))
+                f->setPosition(0);
+        };
     }
 
     // the chains of one company with their inspections of one day

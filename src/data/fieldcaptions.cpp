@@ -23,7 +23,7 @@ const QHash<QString, QString> &captions()
         {"nosnost_3", "Nosnost 3 [kg]"}, {"delka", "Délka [m]"}, {"prumer", "Průměr [mm]"}, {"dat_vyroby", "Datum výroby"},
         {"dat_posl_1", "Poslední prohlídka"}, {"dat_posl_3", "Poslední důkladná"}, {"dat_plan_1", "Příští prohlídka"},
         {"dat_plan_3", "Příští důkladná"}, {"vyrobce", "Výrobce"}, {"dodavatel", "Dodavatel"},
-        {"perioda1", "Interval prohl."}, {"perioda3", "Interval důkl."}, {"dat_vyraz", "Vyřazeno"},
+        {"perioda1", "Interval prohl."}, {"perioda3", "Interval důkl."}, {"dat_vyraz", "Vyřazeno"}, {"stav", "Stav"},
         {"dat_provoz", "V provozu od"}, {"uzivatel", "Provoz"}, {"umisteni1", "Umístění 1"}, {"umisteni2", "Umístění 2"},
         {"udrzba", "Údržba"}, {"poznamka", "Poznámka"}, {"poznamka1", "Poznámka"}, {"sv_sirka", "Sv. šířka"},
         {"datum_akt", "Změněno"}, {"priloha", "Příloha"}, {"pict", "Obrázek"}, {"pujceno", "Půjčeno"},

@@ -67,13 +67,18 @@ DueState dueState(const QDate &due, const QDate &today)
     return DueState::Later;
 }
 
-DueState dueState(const QVector<QDate> &dues, const QDate &today)
+QDate earliestOf(const QVector<QDate> &dues)
 {
     QDate first;
     for (const QDate &d : dues)
         if (d.isValid() && (!first.isValid() || d < first))
             first = d;
-    return dueState(first, today);
+    return first;
+}
+
+DueState dueState(const QVector<QDate> &dues, const QDate &today)
+{
+    return dueState(earliestOf(dues), today);
 }
 
 QString dueStateText(DueState s)
@@ -98,13 +103,10 @@ static QDate dateOf(const QVariant &v)
 
 QDate earliestDue(PlanRegister r, const RowView &row)
 {
-    QDate first;
-    for (const CheckKind &c : checkKinds(r)) {
-        const QDate d = dateOf(row.value(c.column));
-        if (d.isValid() && (!first.isValid() || d < first))
-            first = d;
-    }
-    return first;
+    QVector<QDate> dues;
+    for (const CheckKind &c : checkKinds(r))
+        dues << dateOf(row.value(c.column));
+    return earliestOf(dues);
 }
 
 bool recordsWithdrawal(PlanRegister r)
@@ -126,7 +128,8 @@ QString planDueCondition(PlanRegister r)
     return {};
 }
 
-int withdrawnDueCount(Database &db, PlanRegister r, const QDate &planDay, int from, int to, const QDate &today)
+int withdrawnDueCount(Database &db, PlanRegister r, const QDate &planDay, int from, int to, const QDate &today,
+                      const QString &kind)
 {
     QString sql;
     if (r == PlanRegister::Accessories)
@@ -139,7 +142,12 @@ int withdrawnDueCount(Database &db, PlanRegister r, const QDate &planDay, int fr
     const QString t = r == PlanRegister::Accessories ? QStringLiteral("basic") : QStringLiteral("op_basic");
     sql += QStringLiteral(" and ") + planDueCondition(r)
         + QStringLiteral(" and %1.firma >= :_firma and %1.firma <= :_firma2 and %1.DAT_VYRAZ < :_dnes").arg(t);
-    return db.scalar(sql, Params{{"_Datum", planDay}, {"_firma", from}, {"_firma2", to}, {"_dnes", today}}).toInt();
+    Params params{{"_Datum", planDay}, {"_firma", from}, {"_firma2", to}, {"_dnes", today}};
+    if (!kind.isEmpty() && r == PlanRegister::Accessories) {
+        sql += QStringLiteral(" and basic.DRUH = :_kind");
+        params.set(QStringLiteral("_kind"), kind);
+    }
+    return db.scalar(sql, params).toInt();
 }
 
 namespace {
@@ -198,12 +206,12 @@ QString registerSql(PlanRegister r)
 
 } // namespace
 
-QVector<DueCheck> dueChecks(Database &db, const QList<PlanRegister> &regs, int company, const QDate &from,
+QVector<DueItem> dueChecks(Database &db, const QList<PlanRegister> &regs, int company, const QDate &from,
                             const QDate &to, const QDate &today)
 {
     const bool all = company <= 0 || company >= 999;
     const Params params{{"_firma", all ? 0 : company}, {"_firma2", all ? 999 : company}, {"_dnes", today}};
-    QVector<DueCheck> out;
+    QVector<DueItem> out;
     for (PlanRegister r : regs) {
         QHash<QString, QString> functions;
         if (r == PlanRegister::Persons)
@@ -215,7 +223,7 @@ QVector<DueCheck> dueChecks(Database &db, const QList<PlanRegister> &regs, int c
                 const Field *f = ds.findField(QString::fromLatin1(name));
                 return f ? f->asString().trimmed() : QString();
             };
-            DueCheck base;
+            DueItem base;
             base.reg = r;
             base.companyNo = ds.field(QStringLiteral("K_FIRMA_NO"))->asInteger();
             base.company = text("K_FIRMA");
@@ -239,7 +247,7 @@ QVector<DueCheck> dueChecks(Database &db, const QList<PlanRegister> &regs, int c
                 const QDate d = ds.field(c.column)->asDate();
                 if (!d.isValid() || (from.isValid() && d < from) || (to.isValid() && d > to))
                     continue;
-                DueCheck e = base;
+                DueItem e = base;
                 e.check = c.column.toUpper();
                 e.checkTitle = c.title;
                 e.date = d;
@@ -249,7 +257,7 @@ QVector<DueCheck> dueChecks(Database &db, const QList<PlanRegister> &regs, int c
     }
     QCollator coll(QLocale(QLocale::Czech));
     coll.setNumericMode(true);
-    std::stable_sort(out.begin(), out.end(), [&](const DueCheck &a, const DueCheck &b) {
+    std::stable_sort(out.begin(), out.end(), [&](const DueItem &a, const DueItem &b) {
         if (a.date != b.date)
             return a.date < b.date;
         if (a.reg != b.reg)

@@ -47,6 +47,8 @@ enum class DueState { None, Later, Soon, Overdue };
 // The state of one due date on a day: before the day "po termínu", up to
 // kSoonDays after it "do 30 dnů", later "Later"; no date None.
 DueState dueState(const QDate &due, const QDate &today);
+// The earliest of several due dates (invalid when every one is empty).
+QDate earliestOf(const QVector<QDate> &dues);
 // The state of several due dates: that of the earliest one.
 DueState dueState(const QVector<QDate> &dues, const QDate &today);
 // "po termínu", "do 30 dnů", empty for the others.
@@ -68,11 +70,12 @@ QString notWithdrawnCondition(const QString &tableAlias);
 QString planDueCondition(PlanRegister r);
 // How many items the planning list of the day would have listed but are
 // withdrawn; 0 for registers without withdrawal. `from`..`to` is the list's
-// company range.
-int withdrawnDueCount(Database &db, PlanRegister r, const QDate &planDay, int from, int to, const QDate &today);
+// company range, `kind` the accessory kind the list is narrowed to (empty: all).
+int withdrawnDueCount(Database &db, PlanRegister r, const QDate &planDay, int from, int to, const QDate &today,
+                      const QString &kind = {});
 
 // One check of an item falling due on a day.
-struct DueCheck
+struct DueItem
 {
     PlanRegister reg = PlanRegister::Accessories;
     QString key;          // the item (persons: person and function), stable over time
@@ -91,7 +94,7 @@ struct DueCheck
 // items of the registers, for a company (999 or 0: every company), without
 // items withdrawn from service by `today`; in the order of date, register
 // and evidence number. Engine errors propagate as tz::db::Error.
-QVector<DueCheck> dueChecks(Database &db, const QList<PlanRegister> &regs, int company, const QDate &from,
+QVector<DueItem> dueChecks(Database &db, const QList<PlanRegister> &regs, int company, const QDate &from,
                             const QDate &to, const QDate &today = QDate::currentDate());
 
 } // namespace tz::db

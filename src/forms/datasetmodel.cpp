@@ -112,6 +112,8 @@ QVariant DatasetModel::data(const QModelIndex &index, int role) const
     }
     if (role == Qt::UserRole)
         return m_ds->rowValue(index.row(), f->column());
+    if ((role == Qt::BackgroundRole || role == Qt::ForegroundRole) && rowColour)
+        return rowColour(index.row(), role);
     return {};
 }
 

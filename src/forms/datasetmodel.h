@@ -6,6 +6,8 @@
 #include <QAbstractTableModel>
 #include <QPointer>
 
+#include <functional>
+
 namespace tz::gui {
 
 class DatasetModel : public QAbstractTableModel
@@ -27,6 +29,10 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation o, int role = Qt::DisplayRole) const override;
     bool canFetchMore(const QModelIndex &parent) const override;
+    // The background and text colours of a row (Qt::BackgroundRole,
+    // Qt::ForegroundRole; invalid for the view's own), e.g. by the planning
+    // state of the row; none when empty.
+    std::function<QVariant(int row, int role)> rowColour;
     void fetchMore(const QModelIndex &parent) override;
 
 private:

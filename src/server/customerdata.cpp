@@ -176,7 +176,7 @@ QJsonArray companyDueList(Database &db, int firma, const QDate &today)
     QJsonArray out;
     if (firma <= 0 || firma >= 999)
         return out;   // one company only, never all of them
-    for (const tz::db::DueCheck &c : tz::db::dueChecks(db, tz::db::kAllPlanRegisters, firma, QDate(), today.addDays(tz::db::kSoonDays), today)) {
+    for (const tz::db::DueItem &c : tz::db::dueChecks(db, tz::db::kAllPlanRegisters, firma, QDate(), today.addDays(tz::db::kSoonDays), today)) {
         QJsonObject o = stateJson(tz::db::dueState(c.date, today));
         o.insert(QStringLiteral("registr"), tz::db::planRegisterCode(c.reg));
         o.insert(QStringLiteral("registrNazev"), tz::db::planRegisterName(c.reg));

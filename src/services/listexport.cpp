@@ -10,6 +10,7 @@ using namespace tz::xlsx;
 
 namespace {
 constexpr int kTitleRow = 3;
+constexpr int kSubtitleRow = 4;
 constexpr int kColumnRow = 5;
 constexpr int kFirstDataRow = 6;
 // The logo stays within the two rows above the title.
@@ -63,6 +64,8 @@ void fillList(ExportDoExcelu &sheet, const ListDocument &doc)
     const int dataStyle = dataCell ? dataCell->style : 0;
 
     sheet.SetCell(kTitleRow, 1, doc.title);
+    if (!doc.subtitle.isEmpty())
+        sheet.SetCell(kSubtitleRow, 1, CellValue::fromText(doc.subtitle));
     // A title beginning with a digit must not extend the font-size code.
     const QString footTitle = headerLiteral(doc.title);
     const bool digitFirst = !footTitle.isEmpty() && footTitle.front().isDigit();

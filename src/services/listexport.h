@@ -22,6 +22,7 @@ inline const QString kListTemplate = QStringLiteral("sablony\\Seznam_x");
 struct ListDocument
 {
     QString title;        // row 3 and the left of the footer
+    QString subtitle;     // row 4 (a planning list: its company and day); empty for none
     QString organisation; // left of the page header (the user organisation's name), shown literally
     QString dateText;     // right of the page header; empty: today as d.M.yyyy
     QImage logo;          // the organisation's logo; null for none

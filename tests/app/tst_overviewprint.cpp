@@ -249,17 +249,24 @@ private Q_SLOTS:
         QVERIFY(m_shown.texts.contains(QStringLiteral("12500")));
         QVERIFY(m_shown.texts.contains("MJ-01"));
 
-        // the planning list lacks the kind of equipment and the capacity: they stay empty
+        // the planning list prints through its own definition: its next dates
+        // and their state, the company and the plan day; not the evidence's
+        // kind of equipment and capacity, which the planning list lacks
         w->SBPlanovaniClick();
         m_shown = {};
         w->TiskPrehleduClick();
         QCOMPARE(m_shown.runs, 1);
         QVERIFY2(m_engineMessages.isEmpty(), qPrintable(m_engineMessages.join('\n')));
-        QVERIFY(m_shown.texts.contains(QStringLiteral("Druh zařízení")));
-        QVERIFY(m_shown.texts.contains(QStringLiteral("Nosnost")));
-        QVERIFY(!m_shown.texts.contains(QStringLiteral("Mostový")));
+        QCOMPARE(QFileInfo(m_shown.definition).fileName(), QStringLiteral("plzz.pts"));
+        QVERIFY(!m_shown.texts.contains(QStringLiteral("Druh zařízení")));
+        QVERIFY(!m_shown.texts.contains(QStringLiteral("Nosnost")));
         QVERIFY(!m_shown.texts.contains(QStringLiteral("12500")));
-        QVERIFY(m_shown.labels.contains(QStringLiteral("Druh zařízení")));
+        QVERIFY(m_shown.texts.contains(QStringLiteral("Příští revize")));
+        QVERIFY(m_shown.texts.contains(QStringLiteral("Stav")));
+        QVERIFY(m_shown.labels.contains(QStringLiteral("Příští elektrorevize")));
+        QCOMPARE(m_shown.params.size(), 1);
+        QVERIFY2(m_shown.params.first().contains(QStringLiteral("plánováno ke dni %1").arg(w->state().planDate().toString("d.M.yyyy"))),
+                 qPrintable(m_shown.params.first()));
     }
 
     void otherRegistersPrintNothing()

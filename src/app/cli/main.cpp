@@ -241,6 +241,9 @@ int cmdPlan(const QStringList &args)
     const QDate day = cli::dateArgument(a.positional(2));
     RegisterView v(a.positional(0), firma, reg, day);
     printDataset(*v.st.planningList());
+    out().flush();
+    if (const int left = v.st.planningWithdrawn())
+        err() << "Vynecháno vyřazených z provozu: " << left << "\n";
     return 0;
 }
 
@@ -356,7 +359,8 @@ int cmdXlsxList(const QStringList &args)
         day = cli::dateArgument(a.value(QStringLiteral("--plan")));
     RegisterView v(a.positional(0), firma, reg, day);
     db::Dataset *list = day.isValid() ? v.st.planningList() : v.st.evidenceList();
-    const ListDocument doc = app::listDocument(v.dm, *list, v.st.registerName(), day.isValid());
+    const ListDocument doc = app::listDocument(v.dm, *list, v.st.registerName(), day.isValid(), {},
+                                               day.isValid() ? v.st.planningWithdrawn() : 0);
     try {
         // the template of the program folder, else the one installed beside the programs
         saveList(doc, app::programFolderOf(a.positional(0)).dir(), outPath);

@@ -2,14 +2,14 @@
 
 namespace tz::app {
 
-using tz::db::DueCheck;
+using tz::db::DueItem;
 
-QString dueEventUid(const DueCheck &c)
+QString dueEventUid(const DueItem &c)
 {
     return QStringLiteral("%1-%2-%3@tavozz").arg(tz::db::planRegisterCode(c.reg), c.key, c.check.toLower());
 }
 
-tz::ical::Event dueEvent(const DueCheck &c)
+tz::ical::Event dueEvent(const DueItem &c, const QDate &today)
 {
     tz::ical::Event e;
     e.uid = dueEventUid(c);
@@ -28,6 +28,10 @@ tz::ical::Event dueEvent(const DueCheck &c)
     if (!c.note.isEmpty())
         lines << c.note;
     lines << QStringLiteral("Termín: %1").arg(c.date.toString(QStringLiteral("d.M.yyyy")));
+    // the state as the planning lists show it, on the day the file was made
+    const QString state = tz::db::dueStateText(tz::db::dueState(c.date, today));
+    if (!state.isEmpty())
+        lines << QStringLiteral("Stav k %1: %2").arg(today.toString(QStringLiteral("d.M.yyyy")), state);
     e.description = lines.join(QLatin1Char('\n'));
     e.location = c.location;
     e.categories = {tz::db::planRegisterName(c.reg), c.checkTitle};
@@ -46,8 +50,8 @@ tz::ical::Calendar dueCalendar(tz::db::Database &db, const QList<tz::db::PlanReg
         if (!name.isEmpty())
             cal.name += QStringLiteral(" – ") + name;
     }
-    for (const DueCheck &c : tz::db::dueChecks(db, regs, company, from, to, today))
-        cal.events << dueEvent(c);
+    for (const DueItem &c : tz::db::dueChecks(db, regs, company, from, to, today))
+        cal.events << dueEvent(c, today);
     return cal;
 }
 

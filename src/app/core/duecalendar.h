@@ -16,11 +16,12 @@ namespace tz::app {
 // The stable identifier of an item's check: the same item and check keep it
 // whatever their date, so that a calendar updates the event instead of
 // adding a second one.
-QString dueEventUid(const tz::db::DueCheck &c);
+QString dueEventUid(const tz::db::DueItem &c);
 
 // The event of one due check: summary with the check, kind and evidence
-// number; description with the company, the location and the item's texts.
-tz::ical::Event dueEvent(const tz::db::DueCheck &c);
+// number; description with the company, the location, the item's texts and
+// the planning state on `today` ("po termínu", "do 30 dnů").
+tz::ical::Event dueEvent(const tz::db::DueItem &c, const QDate &today = QDate::currentDate());
 
 // The due checks of the registers for a company (999 or 0: every company) in
 // from..to (an invalid bound is open), items withdrawn from service left out.

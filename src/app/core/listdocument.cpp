@@ -29,11 +29,26 @@ static CellValue cellOf(const QVariant &v, const Field *f)
     }
 }
 
+QString planningHeading(const tz::db::TDM &dm, const QDate &planDay, int withdrawn)
+{
+    QStringList parts;
+    const QString company = dm.selectedCompany() == 999 ? QStringLiteral("Všechny firmy") : dm.companyText();
+    if (!company.isEmpty())
+        parts << QStringLiteral("Firma: ") + company;
+    if (planDay.isValid())
+        parts << QStringLiteral("plánováno ke dni %1").arg(planDay.toString(QStringLiteral("d.M.yyyy")));
+    if (withdrawn > 0)
+        parts << QStringLiteral("vynecháno vyřazených z provozu: %1").arg(withdrawn);
+    return parts.join(QStringLiteral(" – "));
+}
+
 tz::ListDocument listDocument(tz::db::TDM &dm, tz::db::Dataset &list, const QString &registerName, bool planning,
-                              const QStringList &fieldsIn)
+                              const QStringList &fieldsIn, int withdrawn)
 {
     tz::ListDocument doc;
     doc.title = tz::listTitle(registerName, planning);
+    if (planning)
+        doc.subtitle = planningHeading(dm, list.param(QStringLiteral("_Datum")).toDate(), withdrawn);
     tz::db::Dataset &owner = dm.Majitel;
     if (!owner.isOpen())
         owner.open();

@@ -52,19 +52,32 @@ Dataset *MainState::evidenceFor(const QString &reg) const
     return nullptr;
 }
 
-Dataset *MainState::planningFor(const QString &reg) const
+Dataset *planningListOf(TDM &dm, const QString &reg)
 {
     if (reg == kVP)
-        return &m_dm.PlanRev;
+        return &dm.PlanRev;
     if (reg == kZZ)
-        return &m_dm.PlanZZ;
+        return &dm.PlanZZ;
     if (reg == kOsoby)
-        return &m_dm.PlanL;
+        return &dm.PlanL;
     if (reg == kOK)
-        return &m_dm.PlanOK;
+        return &dm.PlanOK;
     if (reg == kOPPP)
-        return &m_dm.PlanOP;
+        return &dm.PlanOP;
     return nullptr;
+}
+
+std::optional<PlanRegister> planRegisterOf(const QString &reg)
+{
+    const int i = int(MainState::registerNames().indexOf(reg));
+    if (i < 0)
+        return std::nullopt;
+    return kAllPlanRegisters.at(i);
+}
+
+Dataset *MainState::planningFor(const QString &reg) const
+{
+    return planningListOf(m_dm, reg);
 }
 
 Dataset *MainState::kindTable(const QString &reg) const
@@ -280,7 +293,17 @@ void MainState::refresh(bool reread)
         if (pl) {
             if (reread || pl->param(QStringLiteral("_Datum")).toDate() != m_planDate)
                 pl->close();
+            // withdrawn from service before today: left out, and counted
+            const QDate today = m_dm.today();
+            if (pl->param(QStringLiteral("_dnes")).toDate() != today)
+                pl->close();
             pl->setParam(QStringLiteral("_Datum"), m_planDate);
+            pl->setParam(QStringLiteral("_dnes"), today);
+            m_withdrawn = 0;
+            if (const auto reg = planRegisterOf(m_register); reg && recordsWithdrawal(*reg))
+                m_withdrawn = withdrawnDueCount(*m_dm.db(), *reg, m_planDate, pl->param(QStringLiteral("_firma")).toInt(),
+                                                pl->param(QStringLiteral("_firma2")).toInt(), today,
+                                                hasKind() && m_register == kVP ? code : QString());
             pl->setFiltered(false);
             pl->setFilter(QString());
             if (hasKind() && !code.isEmpty() && (m_register == kVP || m_register == kZZ || m_register == kOsoby)) {
@@ -292,6 +315,11 @@ void MainState::refresh(bool reread)
         m_conditions.clear(); // the planning store holds only conditions made there
     }
     m_dm.currentKind = m_kindLetter;
+}
+
+int MainState::planningCount() const
+{
+    return m_planning && m_planning->isOpen() ? m_planning->recordCount() : 0;
 }
 
 int MainState::recordCount() const

@@ -5,6 +5,7 @@
 #include "datamodule.h"
 #include "deletion.h"
 #include "opentarget.h"
+#include "planning.h"
 
 #include <QDate>
 #include <QMap>
@@ -38,6 +39,12 @@ QString equipmentFormClass(const QString &kindLetter);
 // Commands of the main window that change stored data and are therefore
 // unavailable while every company is shown.
 enum class ChangingCommand { Add, Remove, RemoveAll, CopyCard, Import, ImportSibling, MassInspection, Training };
+
+// The planning list (dataset of the data module) of a register by name; null
+// for an unknown name.
+tz::db::Dataset *planningListOf(tz::db::TDM &dm, const QString &registerName);
+// The register of a name of registerNames().
+std::optional<tz::db::PlanRegister> planRegisterOf(const QString &registerName);
 
 class MainState
 {
@@ -83,6 +90,11 @@ public:
     void applyConditions();
 
     int recordCount() const;
+    // Rows of the planning list as it is shown (after its filter); 0 when none is open.
+    int planningCount() const;
+    // Items withdrawn from service that the planning list left out (when it
+    // was last opened).
+    int planningWithdrawn() const { return m_withdrawn; }
     // Every company shown ("Vše"): the evidence is only viewed, cards open
     // without saving and no command of ChangingCommand is available.
     bool viewOnly() const;
@@ -126,6 +138,7 @@ private:
     int m_evidenceCompany = -1;   // the company chosen when the evidence list was read
     tz::db::Dataset *m_planning = nullptr;
     QMap<QString, QString> m_conditions;
+    int m_withdrawn = 0;
 };
 
 } // namespace tz::app

@@ -1,5 +1,6 @@
 #include "mainwindow.h"
 #include "windowsize.h"
+#include "duewindows.h"
 #include "organisationwindow.h"
 #include "exchangecommands.h"
 #include "listtoolsdialogs.h"
@@ -294,6 +295,10 @@ void TF_Main::buildMenus()
     sort->setObjectName(QStringLiteral("MITridit"));
     QAction *overview = fn->addAction(QStringLiteral("Tisk přehledu"), this, &TF_Main::TiskPrehleduClick);
     overview->setObjectName(QStringLiteral("MITiskPrehledu"));
+    fn->addAction(QStringLiteral("Přehled termínů"), this, &TF_Main::PrehledTerminuClick)
+        ->setObjectName(QStringLiteral("MIPrehledTerminu"));
+    fn->addAction(QStringLiteral("Termíny do kalendáře..."), this, &TF_Main::TerminyDoKalendareClick)
+        ->setObjectName(QStringLiteral("MITerminyDoKalendare"));
     // rows stored meanwhile by other workstations
     QAction *reread = fn->addAction(QStringLiteral("Obnovit"), this, [this] {
         if (m_dm.Extend_B.isOpen())
@@ -560,10 +565,9 @@ QWidget *TF_Main::buildPlanningPage()
     lay->setContentsMargins(4, 4, 4, 4);
     auto *top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("Plánované revize a prohlídky ke dni:")));
-    m_date = new QDateEdit;
+    // a typed "31.1.2027" is taken as typed
+    m_date = new PlanDateEdit;
     m_date->setObjectName(QStringLiteral("DatePlan"));
-    m_date->setCalendarPopup(true);
-    m_date->setDisplayFormat(QStringLiteral("d.M.yyyy"));
     top->addWidget(m_date);
     auto add = [&](QPushButton *b) {
         m_commands.insert(b->objectName(), b);
@@ -645,7 +649,19 @@ QWidget *TF_Main::buildPlanningPage()
         if (const tz::db::Field *f = m_planModel->fieldAt(logical))
             m_userWidths[m_planModel->dataset()->name()][f->name().toLower()] = width;
     });
-    connect(m_date, &QDateEdit::dateChanged, this, &TF_Main::DatumChange);
+    connect(m_date, &PlanDateEdit::dateChanged, this, &TF_Main::DatumChange);
+    // overdue rows and rows due within 30 days in colour (the column "Stav" says the same in words)
+    m_planModel->rowColour = [this](int row, int role) -> QVariant {
+        const Dataset *plan = m_planModel->dataset();
+        const tz::db::Field *f = plan ? plan->findField(tz::db::kStateField) : nullptr;
+        if (!f)
+            return {};
+        const QColor c = dueStateColor(dueStateOfText(plan->rowValue(row, f->column()).toString()));
+        if (!c.isValid())
+            return {};
+        // dark text on the light state colours, whatever the style's palette
+        return role == Qt::BackgroundRole ? QVariant(c) : QVariant(QColor(Qt::black));
+    };
     lay->addWidget(m_planGrid);
     return page;
 }
@@ -1148,7 +1164,15 @@ void TF_Main::updateCommands()
     m_commands.value(QStringLiteral("Skoleni"))->setVisible(m_state.trainingVisible() && ready("Skoleni"));
     m_historyAction->setVisible(m_historyAction->property("ready").toBool()
                                 && m_state.registerName() == MainState::registerNames()[0]);
-    m_count->setText(QStringLiteral("Počet záznamů: %1").arg(m_state.recordCount()));
+    if (m_state.page() == Page::Planning) {
+        // the rows the planning list shows, and the withdrawn items it left out
+        QString text = QStringLiteral("Počet záznamů: %1").arg(m_state.planningCount());
+        if (const int left = m_state.planningWithdrawn())
+            text += QStringLiteral(" (vynecháno vyřazených z provozu: %1)").arg(left);
+        m_count->setText(text);
+    } else {
+        m_count->setText(QStringLiteral("Počet záznamů: %1").arg(m_state.recordCount()));
+    }
 }
 
 QToolButton *TF_Main::registerButton(int tag) const
@@ -1472,7 +1496,8 @@ void TF_Main::SeznamDoExceluClick(bool planning)
     // the columns as the grid shows them, moved columns included
     const QStringList fields = gridFields(view, false);
     try {
-        const tz::ListDocument doc = tz::app::listDocument(m_dm, *list, m_state.registerName(), planning, fields);
+        const tz::ListDocument doc = tz::app::listDocument(m_dm, *list, m_state.registerName(), planning, fields,
+                                                           planning ? m_state.planningWithdrawn() : 0);
         tz::DesktopOpener desktop([this](const QString &msg) { inform(this, msg); });
         tz::ExportDoExcelu sheet(&desktop);
         // the template of the program folder or the installed one; the workbook
@@ -1490,10 +1515,12 @@ void TF_Main::SeznamDoExceluClick(bool planning)
 void TF_Main::TiskPrehleduClick()
 {
 #ifdef TZ_HAVE_REPORTS
-    // the list of the active page, accessories and equipment only
+    // the list of the active page: every planning list, the evidence of accessories and equipment
     const bool planning = m_state.page() == tz::app::Page::Planning;
+    // a planning list names its day beside the company
+    const QString heading = planning ? planningHeading() : companyText();
     printOverview(m_folder.dir(), m_state.registerName(), planning ? m_state.planningList() : m_state.evidenceList(),
-                  companyText());
+                  heading, planning);
 #else
     inform(this, QStringLiteral("Tisk přehledu bude k dispozici s tiskovými sestavami."));
 #endif
@@ -1547,8 +1574,55 @@ void TF_Main::FormShow()
         partnerItems = partnerItems || a->isVisible();
     m_partnerMenuAction->setVisible(m_settings.partnerMode && partnerItems);
     RefreshList();
-    if (dlg.choice() != TFSelFirma::Choice::Cancel)
+    if (dlg.choice() != TFSelFirma::Choice::Cancel) {
+        // what is overdue and what falls due soon, beside the main window
+        PrehledTerminuClick();
         pointToOrganisation();
+    }
+}
+
+void TF_Main::PrehledTerminuClick()
+{
+    if (m_dm.selectedCompany() <= 0)
+        return;
+    if (m_dueOverview) {
+        m_dueOverview->close();
+        m_dueOverview->deleteLater();
+    }
+    const QString company = m_dm.selectedCompany() == 999 ? QStringLiteral("Všechny firmy") : m_dm.selectedCompanyName();
+    m_dueOverview = new TFPrehledTerminu(*m_dm.db(), m_dm.selectedCompany(), company,
+                                         [this](const QString &reg, const QDate &day) { openPlanning(reg, day); }, this);
+    m_dueOverview->setAttribute(Qt::WA_DeleteOnClose);
+    m_dueOverview->show();
+}
+
+QString TF_Main::planningHeading() const
+{
+    return tz::app::planningHeading(m_dm, m_state.planDate(), m_state.planningWithdrawn());
+}
+
+void TF_Main::TerminyDoKalendareClick()
+{
+    if (m_dm.selectedCompany() <= 0)
+        return;
+    exportDueCalendar(this, *m_dm.db(), m_dm.selectedCompany(), m_folder.keptFilesDir());
+}
+
+void TF_Main::openPlanning(const QString &registerName, const QDate &day)
+{
+    const int tag = MainState::registerTag(registerName);
+    if (tag <= 0)
+        return;
+    if (m_state.registerName() != registerName || m_state.hasKind())
+        SBRegisterClick(tag);
+    {
+        // one refresh for the new day and page
+        const QSignalBlocker quiet(m_date);
+        m_date->setDate(day);
+    }
+    SBPlanovaniClick();
+    raise();
+    activateWindow();
 }
 
 void TF_Main::OrganizaceClick()

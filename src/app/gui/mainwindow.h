@@ -1,4 +1,5 @@
 #pragma once
+#include "duewindows.h"
 #include "gridlayout.h"
 #include "listtools.h"
 // The main window: the five registers in evidence and planning view.
@@ -76,6 +77,14 @@ public:
     // search box that takes a scanned code and opens the item's card.
     void TiskStitkuClick();
     void HledatKodClick(const QString &code);
+    // "Přehled termínů" (also shown at the start once a company is chosen),
+    // "Termíny do kalendáře...", and the planning list of a register for a
+    // day as a click in the overview opens it.
+    void PrehledTerminuClick();
+    void TerminyDoKalendareClick();
+    void openPlanning(const QString &registerName, const QDate &day);
+    // The heading of a planning list's paper: the company and the plan day.
+    QString planningHeading() const;
 
     // Widgets, for the tests.
     QToolButton *registerButton(int tag) const;
@@ -84,6 +93,8 @@ public:
     QTableView *planningGrid() const { return m_planGrid; }
     QPushButton *command(const QString &name) const;
     QLabel *statusCount() const { return m_count; }
+    PlanDateEdit *planDate() const { return m_date; }
+    TFPrehledTerminu *dueOverview() const { return m_dueOverview; }
     QStackedWidget *pages() const { return m_pages; }
     QMenu *partnerMenu() const { return m_partnerMenu; }
     TFPomCiselnik *codeListWindow() const; // once a list was opened
@@ -156,7 +167,8 @@ private:
     QTableView *m_planGrid = nullptr;
     tz::gui::DatasetModel *m_model = nullptr;
     tz::gui::DatasetModel *m_planModel = nullptr;
-    QDateEdit *m_date = nullptr;
+    PlanDateEdit *m_date = nullptr;
+    QPointer<TFPrehledTerminu> m_dueOverview;
     QLabel *m_count = nullptr;
     QHash<QString, QPushButton *> m_commands;
     QMenu *m_partnerMenu = nullptr;

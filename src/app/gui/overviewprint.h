@@ -20,8 +20,11 @@ struct OverviewDefinition {
     QList<QPair<QString, QString>> labels;       // field -> label for the report
 };
 
-// The overview of a register; nullopt for the registers without one.
-std::optional<OverviewDefinition> overviewFor(const QString &registerName);
+// The overview of a register's evidence list ("pvp.pts", "pzz.pts") or its
+// planning list ("plvp.pts", "plzz.pts", "plosoby.pts", "plok.pts",
+// "ploppp.pts": the planning columns with the state); nullopt for the
+// evidence lists without one.
+std::optional<OverviewDefinition> overviewFor(const QString &registerName, bool planning = false);
 // The folder holding the definition: the program folder's "reports", else the
 // one installed beside the programs, else (for the message) the program folder's.
 QString overviewReportDir(const QString &programFolder, const QString &file);
@@ -29,6 +32,6 @@ QString overviewReportDir(const QString &programFolder, const QString &file);
 // registers. Fields of the labels that the list lacks (a planning list) print
 // empty. Messages are the report engine's.
 void printOverview(const QString &programFolder, const QString &registerName, tz::db::Dataset *list,
-                   const QString &companyText);
+                   const QString &companyText, bool planning = false);
 
 } // namespace tz::gui
