@@ -76,8 +76,8 @@ static double bareMs(Database &db, const QString &sql, const Params &p)
 
 // The floor: the same statement through the SQLite C API on the same
 // connection, stepping through every row and reading every column as the
-// engine holds it (text, number, blob); the best of three runs.
-static double capiMs(Database &db, const QString &sql, const Params &p)
+// engine holds it (text, number, blob); the best of `runs` runs.
+static double capiMs(Database &db, const QString &sql, const Params &p, int runs = 3)
 {
     sqlite3 *h = db.sqliteHandle();
     if (!h)
@@ -85,7 +85,7 @@ static double capiMs(Database &db, const QString &sql, const Params &p)
     const TranslatedSql tr = translateSql(sql, db);
     const QByteArray text = tr.text.toUtf8();
     double best = 1e300;
-    for (int run = 0; run < 3; ++run) {
+    for (int run = 0; run < runs; ++run) {
         QElapsedTimer t;
         t.start();
         sqlite3_stmt *st = nullptr;
@@ -320,19 +320,29 @@ int main(int argc, char **argv)
         const QString sql = list->sql();
         const double floorMs = capiMs(db, sql, all);
         line(QStringLiteral("%1: open + count").arg(name), openMs, bareMs(db, sql, all), n, floorMs);
-        // the same statement through a dataset of its own, every row read
+        // the same statement through a dataset of its own, every row read,
+        // timed in turn with the floor (five runs each, the best of each), so
+        // that a busy machine weighs on both alike
         {
             Dataset alone(&db);
             alone.setSql(sql);
             alone.setParam(QStringLiteral("_firma"), 0);
             alone.setParam(QStringLiteral("_firma2"), 999);
-            const double aloneMs = bestMs([&] {
+            double aloneMs = 1e300, aloneFloorMs = 1e300;
+            for (int run = 0; run < 5; ++run) {
+                aloneFloorMs = std::min(aloneFloorMs, capiMs(db, sql, all, 1));
+                QElapsedTimer t;
+                t.start();
                 alone.close();
                 alone.open();
                 n = alone.recordCount();
-            });
+                aloneMs = std::min(aloneMs, t.nsecsElapsed() / 1e6);
+            }
             line(QStringLiteral("%1: its dataset alone").arg(name), aloneMs, 0, n, 0);
-            out << QStringLiteral("%1  ratio to the C API floor %2\n").arg(QString(), -46).arg(aloneMs / floorMs, 5, 'f', 2);
+            out << QStringLiteral("%1  C API floor %2 ms   ratio %3\n")
+                       .arg(QString(), -46)
+                       .arg(aloneFloorMs, 8, 'f', 2)
+                       .arg(aloneMs / aloneFloorMs, 5, 'f', 2);
         }
 
         // the first screen: what the view asks right after opening

@@ -53,7 +53,7 @@ QVariant Field::value() const
     if (!m_ds || (m_ds->m_cur < 0 && !m_ds->isEditing()))
         return {};
     if (m_calc)
-        return m_ds->calcValue(m_column, m_ds->isEditing() ? m_ds->m_buffer : m_ds->m_rows[size_t(m_ds->m_view[size_t(m_ds->m_cur)])]);
+        return m_ds->calcValue(m_column, m_ds->isEditing() ? m_ds->m_buffer : m_ds->rowAt(m_ds->m_view[size_t(m_ds->m_cur)]));
     if (m_ds->isEditing())
         return m_ds->m_buffer.value(m_column);
     return m_ds->storeValue(m_ds->m_view[size_t(m_ds->m_cur)], m_column);
@@ -363,6 +363,7 @@ void Dataset::open()
     m_allFetched = false;
     m_db->addPendingRead(this);
     m_rows.clear();
+    m_packed.clear();
     m_view.clear();
     m_state = State::Browse;
     // read the first rows so that the first record is at hand
@@ -529,50 +530,56 @@ inline int digits(const unsigned char *p, int n)
 // The value of a column of the current row in the field's type, the same as
 // the Qt driver's value converted by Database::fromEngine, read straight from
 // the engine.
-QVariant sqliteValue(sqlite3_stmt *st, int c, FieldType t)
+QVariant textValue(const unsigned char *p, int n, FieldType t)
 {
-    const int type = sqlite3_column_type(st, c);
-    if (type == SQLITE_NULL)
-        return {};
-    if (type == SQLITE_TEXT) {
-        const unsigned char *p = sqlite3_column_text(st, c);
-        const int n = sqlite3_column_bytes(st, c);
-        if (t == FieldType::Date) {
-            if (n >= 10 && p[4] == '-' && p[7] == '-') {
-                const int y = digits(p, 4), m = digits(p + 5, 2), d = digits(p + 8, 2);
-                if (y >= 0 && m >= 0 && d >= 0) {
-                    const QDate date(y, m, d);
-                    return date.isValid() ? QVariant(date) : QVariant();
-                }
+    if (t == FieldType::Date) {
+        if (n >= 10 && p[4] == '-' && p[7] == '-') {
+            const int y = digits(p, 4), m = digits(p + 5, 2), d = digits(p + 8, 2);
+            if (y >= 0 && m >= 0 && d >= 0) {
+                const QDate date(y, m, d);
+                return date.isValid() ? QVariant(date) : QVariant();
             }
-            if (n == 0)
-                return {};
         }
-        const QString s = QString::fromUtf8(reinterpret_cast<const char *>(p), n);
-        if (t == FieldType::String || t == FieldType::Memo || t == FieldType::Unknown)
-            return s;
-        return Database::fromEngine(s, t);
+        if (n == 0)
+            return {};
     }
-    if (type == SQLITE_INTEGER) {
-        const qint64 v = sqlite3_column_int64(st, c);
-        switch (t) {
-        case FieldType::SmallInt:
-        case FieldType::Integer:
-        case FieldType::AutoInc: return int(v);
-        case FieldType::Boolean: return v != 0;
-        case FieldType::Float: return double(v);
-        case FieldType::Unknown: return v;
-        default: return Database::fromEngine(QVariant(v), t);
-        }
+    const QString s = QString::fromUtf8(reinterpret_cast<const char *>(p), n);
+    if (t == FieldType::String || t == FieldType::Memo || t == FieldType::Unknown)
+        return s;
+    return Database::fromEngine(s, t);
+}
+
+QVariant integerValue(qint64 v, FieldType t)
+{
+    switch (t) {
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+    case FieldType::AutoInc: return int(v);
+    case FieldType::Boolean: return v != 0;
+    case FieldType::Float: return double(v);
+    case FieldType::Unknown: return v;
+    default: return Database::fromEngine(QVariant(v), t);
     }
-    if (type == SQLITE_FLOAT) {
-        const double v = sqlite3_column_double(st, c);
-        if (t == FieldType::Float || t == FieldType::Unknown)
-            return v;
-        return Database::fromEngine(QVariant(v), t);
-    }
-    const QByteArray b(static_cast<const char *>(sqlite3_column_blob(st, c)), sqlite3_column_bytes(st, c));
-    return Database::fromEngine(QVariant(b), t);
+}
+
+QVariant floatValue(double v, FieldType t)
+{
+    if (t == FieldType::Float || t == FieldType::Unknown)
+        return v;
+    return Database::fromEngine(QVariant(v), t);
+}
+
+// The packed piece of a row: per column a tag, then the number (8 bytes) or
+// the length (4 bytes) and the bytes of a text or blob.
+enum PackTag : char { PackNull = 'N', PackInteger = 'I', PackFloat = 'F', PackText = 'T', PackBlob = 'B' };
+
+inline void packBytes(std::string &out, char tag, const void *p, int n)
+{
+    const quint32 len = quint32(n);
+    out.push_back(tag);
+    out.append(reinterpret_cast<const char *>(&len), sizeof len);
+    if (n > 0)
+        out.append(static_cast<const char *>(p), size_t(n));
 }
 
 } // namespace
@@ -625,6 +632,9 @@ void Dataset::executeSqlite(sqlite3 *h, const TranslatedSql &tr)
     m_stmt = st;
     m_stmtRow = rc == SQLITE_ROW;
     m_lastText.assign(size_t(count), LastText());
+    m_fieldTypes.resize(size_t(count));
+    for (int i = 0; i < count; ++i)
+        m_fieldTypes[size_t(i)] = m_fields[size_t(i)]->m_type;
 }
 
 void Dataset::buildFields(const QVector<ColumnMeta> &columns)
@@ -713,6 +723,7 @@ void Dataset::close()
         cancel();
     dropStatement();
     m_rows.clear();
+    m_packed.clear();
     m_view.clear();
     m_cur = -1;
     m_eof = m_bof = true;
@@ -776,7 +787,6 @@ bool Dataset::fetchOne()
 {
     if (m_allFetched || (!m_query && !m_stmt))
         return false;
-    QVector<QVariant> row(m_sqlColumns);
     const QScopedValueRollback<bool> busy(m_inFetch, true);
     if (m_stmt) {
         // a failed step ends the rows as the driver's next() does
@@ -785,36 +795,173 @@ bool Dataset::fetchOne()
             return false;
         }
         m_stmtRow = false;
+        // the row is kept as the engine gives it; its values are made when
+        // they are first asked for
+        std::string &packed = m_packBuffer;
+        packed.clear();
         for (int i = 0; i < m_sqlColumns; ++i) {
-            if (sqlite3_column_type(m_stmt, i) != SQLITE_TEXT) {
-                row[i] = sqliteValue(m_stmt, i, m_fields[size_t(i)]->m_type);
-                continue;
+            switch (sqlite3_column_type(m_stmt, i)) {
+            case SQLITE_NULL:
+                packed.push_back(PackNull);
+                break;
+            case SQLITE_INTEGER: {
+                const qint64 v = sqlite3_column_int64(m_stmt, i);
+                packed.push_back(PackInteger);
+                packed.append(reinterpret_cast<const char *>(&v), sizeof v);
+                break;
             }
-            const char *p = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, i));
-            const size_t n = size_t(sqlite3_column_bytes(m_stmt, i));
-            LastText &last = m_lastText[size_t(i)];
-            if (last.valid && last.bytes.size() == n && std::memcmp(last.bytes.data(), p, n) == 0) {
-                row[i] = last.value;
-                continue;
+            case SQLITE_FLOAT: {
+                const double v = sqlite3_column_double(m_stmt, i);
+                packed.push_back(PackFloat);
+                packed.append(reinterpret_cast<const char *>(&v), sizeof v);
+                break;
             }
-            last.value = sqliteValue(m_stmt, i, m_fields[size_t(i)]->m_type);
-            last.bytes.assign(p, n);
-            last.valid = true;
-            row[i] = last.value;
+            case SQLITE_TEXT: {
+                const unsigned char *p = sqlite3_column_text(m_stmt, i);
+                packBytes(packed, PackText, p, sqlite3_column_bytes(m_stmt, i));
+                break;
+            }
+            default: {
+                const void *p = sqlite3_column_blob(m_stmt, i);
+                packBytes(packed, PackBlob, p, sqlite3_column_bytes(m_stmt, i));
+                break;
+            }
+            }
         }
+        m_rows.emplace_back();
+        m_packed.emplace_back(packed); // a piece of the row's own size
     } else {
         if (!m_query->next()) {
             dropStatement();
             return false;
         }
+        QVector<QVariant> row(m_sqlColumns);
         for (int i = 0; i < m_sqlColumns; ++i)
             row[i] = Database::fromEngine(m_query->value(i), m_fields[size_t(i)]->m_type);
+        appendStored(row);
     }
-    m_rows.push_back(std::move(row));
     const int idx = int(m_rows.size()) - 1;
     if (acceptsRow(idx))
         m_view.push_back(idx);
     return true;
+}
+
+void Dataset::appendStored(const QVector<QVariant> &row)
+{
+    m_rows.push_back(row);
+    m_packed.emplace_back();
+}
+
+QVariant Dataset::sharedText(int column, const char *bytes, quint32 n, FieldType t) const
+{
+    // a text repeated from the row unpacked before is shared
+    LastText &last = m_lastText[size_t(column)];
+    if (!(last.valid && last.bytes.size() == n && std::memcmp(last.bytes.data(), bytes, n) == 0)) {
+        last.value = textValue(reinterpret_cast<const unsigned char *>(bytes), int(n), t);
+        last.bytes.assign(bytes, n);
+        last.valid = true;
+    }
+    return last.value;
+}
+
+void Dataset::unpack(int storeIndex) const
+{
+    std::string &packed = m_packed[size_t(storeIndex)];
+    QVector<QVariant> row(m_sqlColumns);
+    QVariant *cell = row.data();
+    const char *p = packed.data();
+    const char *const end = p + packed.size();
+    for (int i = 0; i < m_sqlColumns && p < end; ++i) {
+        const char tag = *p++;
+        const FieldType ft = m_fieldTypes[size_t(i)];
+        switch (tag) {
+        case PackInteger: {
+            qint64 v;
+            std::memcpy(&v, p, sizeof v);
+            p += sizeof v;
+            cell[i] = integerValue(v, ft);
+            break;
+        }
+        case PackFloat: {
+            double v;
+            std::memcpy(&v, p, sizeof v);
+            p += sizeof v;
+            cell[i] = floatValue(v, ft);
+            break;
+        }
+        case PackText:
+        case PackBlob: {
+            quint32 n;
+            std::memcpy(&n, p, sizeof n);
+            p += sizeof n;
+            const char *bytes = p;
+            p += n;
+            if (tag == PackBlob) {
+                cell[i] = Database::fromEngine(QVariant(QByteArray(bytes, qsizetype(n))), ft);
+                break;
+            }
+            cell[i] = sharedText(i, bytes, n, ft);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    m_rows[size_t(storeIndex)] = std::move(row);
+    std::string().swap(packed);
+}
+
+QVariant Dataset::cellValue(int storeIndex, int column) const
+{
+    const std::string &packed = m_packed[size_t(storeIndex)];
+    if (packed.empty())
+        return m_rows[size_t(storeIndex)].value(column);
+    const char *p = packed.data();
+    const char *const end = p + packed.size();
+    for (int i = 0; p < end; ++i) {
+        const char tag = *p++;
+        quint32 n = 0;
+        if (tag == PackText || tag == PackBlob) {
+            std::memcpy(&n, p, sizeof n);
+            p += sizeof n;
+        } else if (tag == PackInteger || tag == PackFloat) {
+            n = 8;
+        }
+        if (i < column) {
+            p += n;
+            continue;
+        }
+        const FieldType ft = m_fieldTypes[size_t(i)];
+        switch (tag) {
+        case PackInteger: {
+            qint64 v;
+            std::memcpy(&v, p, sizeof v);
+            return integerValue(v, ft);
+        }
+        case PackFloat: {
+            double v;
+            std::memcpy(&v, p, sizeof v);
+            return floatValue(v, ft);
+        }
+        case PackText: return sharedText(i, p, n, ft);
+        case PackBlob: return Database::fromEngine(QVariant(QByteArray(p, qsizetype(n))), ft);
+        default: return {};
+        }
+    }
+    return {};
+}
+
+const QVector<QVariant> &Dataset::rowAt(int storeIndex) const
+{
+    if (!m_packed[size_t(storeIndex)].empty())
+        unpack(storeIndex);
+    return m_rows[size_t(storeIndex)];
+}
+
+QVector<QVariant> &Dataset::rowAtForWrite(int storeIndex)
+{
+    rowAt(storeIndex);
+    return m_rows[size_t(storeIndex)];
 }
 
 void Dataset::fetchMore(int rows)
@@ -861,7 +1008,7 @@ bool Dataset::isEmpty()
 QVariant Dataset::storeValue(int storeIndex, int column) const
 {
     if (column < m_sqlColumns)
-        return m_rows[size_t(storeIndex)][column];
+        return rowAt(storeIndex)[column];
     return {};
 }
 
@@ -901,7 +1048,7 @@ QVariant Dataset::rowValue(int row, int column) const
     }
     if (row < 0 || row >= int(m_view.size()))
         return {};
-    const QVector<QVariant> &stored = m_rows[size_t(m_view[size_t(row)])];
+    const QVector<QVariant> &stored = rowAt(m_view[size_t(row)]);
     if (column >= m_sqlColumns)
         return calcValue(column, stored);
     return stored[column];
@@ -923,9 +1070,12 @@ bool Dataset::acceptsRow(int storeIndex) const
 {
     if (!m_filtered || m_filter.isEmpty())
         return true;
-    const QVector<QVariant> &row = m_rows[size_t(storeIndex)];
-    return m_filter.accepts([this, &row](int col) {
-        return col >= m_sqlColumns ? calcValue(col, row) : row[col];
+    // a packed row is asked only for the columns the filter names (a
+    // calculated field needs the whole row)
+    return m_filter.accepts([this, storeIndex](int col) {
+        if (col >= m_sqlColumns)
+            return calcValue(col, rowAt(storeIndex));
+        return cellValue(storeIndex, col);
     });
 }
 
@@ -1198,7 +1348,7 @@ void Dataset::startNew(bool atEnd)
     m_original = m_buffer;
     const int row = atEnd || m_cur < 0 ? int(m_view.size()) : m_cur;
     // the new row is shown at its place until it is posted or cancelled
-    m_rows.push_back(m_buffer);
+    appendStored(m_buffer);
     m_view.insert(m_view.begin() + row, int(m_rows.size()) - 1);
     m_cur = row;
     m_state = State::Insert;
@@ -1233,7 +1383,7 @@ void Dataset::edit()
         throw Error(QStringLiteral("Tuto datovou sadu nelze upravovat."));
     if (m_cur < 0)
         throw Error(QStringLiteral("Není vybrán žádný záznam."));
-    m_buffer = m_rows[size_t(m_view[size_t(m_cur)])];
+    m_buffer = rowAt(m_view[size_t(m_cur)]);
     m_original = m_buffer;
     m_seenStored.clear();
     m_state = State::Edit;
@@ -1399,7 +1549,7 @@ void Dataset::post()
     if (tx)
         tx->commit();
     m_seenStored.clear();
-    m_rows[size_t(m_view[size_t(m_cur)])] = m_buffer;
+    rowAtForWrite(m_view[size_t(m_cur)]) = m_buffer;
     m_state = State::Browse;
     m_buffer.clear();
     m_original.clear();
@@ -1465,7 +1615,7 @@ Dataset::RowState Dataset::rereadCurrent()
     const TableInfo *t = m_db->table(updateTable());
     if (!t || t->keys.isEmpty())
         return RowState::Same;
-    QVector<QVariant> &row = m_rows[size_t(m_view[size_t(m_cur)])];
+    QVector<QVariant> &row = rowAtForWrite(m_view[size_t(m_cur)]);
     for (const QString &k : t->keys) {
         const Field *f = findField(k);
         if (!f || f->column() >= m_sqlColumns || row[f->column()].isNull())
@@ -1496,6 +1646,7 @@ void Dataset::cancel()
     if (m_state == State::Insert) {
         m_view.erase(m_view.begin() + row);
         m_rows.pop_back();
+        m_packed.pop_back();
         m_state = State::Browse;
         m_cur = m_view.empty() ? -1 : qMin(row, int(m_view.size()) - 1);
         Q_EMIT rowRemoved(row);
@@ -1527,7 +1678,7 @@ void Dataset::remove()
     if (beforeDelete)
         beforeDelete(*this);
     fetchAll();
-    const QVector<QVariant> &row = m_rows[size_t(m_view[size_t(m_cur)])];
+    const QVector<QVariant> &row = rowAt(m_view[size_t(m_cur)]);
     QStringList conds;
     Params p;
     const bool pg = m_db->backend() == Database::Backend::PostgreSQL;

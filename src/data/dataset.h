@@ -1,7 +1,9 @@
 #pragma once
 // A dataset: one query of the program with its result set, in the manner of the
 // forms that edit it. Opening reads the first rows at once (SQLite straight
-// through the engine's own interface); the rest is read as rows are needed or
+// through the engine's own interface, each row kept as the engine gave it and
+// converted to values when one of them is first asked for; a filter asks only
+// the columns it names); the rest is read as rows are needed or
 // while the program is idle, and before the connection writes, so that no
 // statement stays open between the user's actions; a filter narrows the rows
 // in memory; a live dataset over one table appends,
@@ -287,6 +289,14 @@ private:
     void sortView();
     bool acceptsRow(int storeIndex) const;
     QVariant storeValue(int storeIndex, int column) const;
+    // The values of a stored row (made from its packed piece when not yet made).
+    const QVector<QVariant> &rowAt(int storeIndex) const;
+    QVector<QVariant> &rowAtForWrite(int storeIndex);
+    void appendStored(const QVector<QVariant> &row);
+    void unpack(int storeIndex) const;
+    // One stored value; a packed row stays packed.
+    QVariant cellValue(int storeIndex, int column) const;
+    QVariant sharedText(int column, const char *bytes, quint32 n, FieldType t) const;
     QVariant calcValue(int column, const QVector<QVariant> &row) const;
     void setCurrent(int row);
     void checkBrowse();
@@ -322,18 +332,27 @@ private:
     bool m_allFetched = true;
     // rows read; a deque, so that a row referred to stays where it is while
     // more rows are read (a statement may finish the reading of a list)
-    std::deque<QVector<QVariant>> m_rows;
+    mutable std::deque<QVector<QVariant>> m_rows;
+    // SQLite: a row as the engine gave it, packed into one piece (per column a
+    // tag and the number or the bytes of the text), until one of its values
+    // is asked for; the row's values are then made from it at once (an empty
+    // piece: the row's values are at hand). A long list is read at the
+    // engine's own pace, and only the rows shown, searched or sorted are
+    // converted.
+    mutable std::deque<std::string> m_packed;
+    std::string m_packBuffer; // where a row is packed before it is kept
     bool m_inFetch = false;
-    // SQLite: per column, the last text read and its value; a list repeats
-    // many values row after row (a manufacturer, a place, a date), and a
-    // repeated one is shared instead of converted again
+    // SQLite: per column, the last text unpacked and its value; a list
+    // repeats many values row after row (a manufacturer, a place, a date), and
+    // a repeated one is shared instead of converted again
     struct LastText
     {
         std::string bytes;
         QVariant value;
         bool valid = false;
     };
-    std::vector<LastText> m_lastText;
+    mutable std::vector<LastText> m_lastText;
+    std::vector<FieldType> m_fieldTypes; // SQLite: the type of each column read
     std::vector<int> m_view;                // rows that pass the filter
     int m_cur = -1;
     bool m_eof = true;

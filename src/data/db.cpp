@@ -359,8 +359,15 @@ void Database::openPostgres(const QString &host, int port, const QString &dbName
     // a server that does not answer (a half-open VPN) must not hold the
     // program for ever: libpq's own PGCONNECT_TIMEOUT, else 10 s
     QString withTimeout = options;
+    auto addOption = [&withTimeout](const QString &option) {
+        withTimeout = (withTimeout.isEmpty() ? QString() : withTimeout + QLatin1Char(';')) + option;
+    };
     if (!options.contains(QStringLiteral("connect_timeout")) && qEnvironmentVariableIsEmpty("PGCONNECT_TIMEOUT"))
-        withTimeout = (options.isEmpty() ? QString() : options + QLatin1Char(';')) + QStringLiteral("connect_timeout=10");
+        addOption(QStringLiteral("connect_timeout=10"));
+    // a connection whose requests the server stops acknowledging (the VPN
+    // gone after the connection was made) is given up by the system
+    if (!options.contains(QStringLiteral("tcp_user_timeout")))
+        addOption(QStringLiteral("tcp_user_timeout=%1").arg(StatementTimeoutMs));
     d.setConnectOptions(withTimeout);
     if (!d.open()) {
         QString server = host.isEmpty() ? QStringLiteral("místní server") : host;
@@ -368,6 +375,15 @@ void Database::openPostgres(const QString &host, int port, const QString &dbName
             server += QLatin1Char(':') + QString::number(port);
         fail(QStringLiteral("Databázi na serveru %1 nelze otevřít (server neodpovídá nebo připojení odmítl)").arg(server),
              d.lastError());
+    }
+    // the program's own statements end on a server that does not answer
+    // them: the statement timeout set for the session (libpq's PGOPTIONS
+    // "-c statement_timeout=...", or the role's or database's setting) holds,
+    // else the program's own
+    {
+        QSqlQuery q(d);
+        if (q.exec(QStringLiteral("select current_setting('statement_timeout')")) && q.next() && q.value(0).toString().trimmed() == QLatin1String("0"))
+            q.exec(QStringLiteral("set statement_timeout = %1").arg(StatementTimeoutMs));
     }
     afterOpen();
 }

@@ -104,6 +104,10 @@ public:
     enum class Backend { SQLite, PostgreSQL };
     static constexpr const char *DefaultName = "DATAZZ";
     static constexpr const char *FileName = "datazz.sqlite";
+    // On a server: the longest a statement of the program may run (unless the
+    // session's own statement_timeout says otherwise), and the longest the
+    // connection waits for the server to acknowledge a request.
+    static constexpr int StatementTimeoutMs = 60000;
 
     explicit Database(const QString &connectionName = QString::fromLatin1(DefaultName));
     ~Database();

@@ -2,7 +2,9 @@
 #include "savefile.h"
 #include "codepage.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace tz {
 
@@ -13,10 +15,18 @@ bool IniFile::load()
     m_preamble.clear();
     m_sections.clear();
     m_encoding = TextEncoding::Cp1250;
-    QFile f(m_path);
-    if (!f.open(QIODevice::ReadOnly))
+    m_error.clear();
+    // a settings file is small: a pipe, a device or a file beyond the limit
+    // is not read (nor written over, so that nothing of it is lost)
+    if (!QFileInfo::exists(m_path))
         return false;
-    const QString text = decodeText(f.readAll(), &m_encoding);
+    QByteArray bytes;
+    QString cause;
+    if (!readWholeFile(m_path, SizeLimit, &bytes, &cause)) {
+        m_error = QStringLiteral("Soubor nastavení %1 nelze přečíst: %2.").arg(QDir::toNativeSeparators(m_path), cause);
+        return false;
+    }
+    const QString text = decodeText(bytes, &m_encoding);
     Section *cur = nullptr;
     for (QString raw : text.split(QLatin1Char('\n'))) {
         if (raw.endsWith(QLatin1Char('\r')))
@@ -47,6 +57,8 @@ bool IniFile::load()
 
 bool IniFile::save() const
 {
+    if (!m_error.isEmpty())
+        return false;
     QString out;
     auto put = [&out](const QVector<Line> &lines) {
         for (const Line &l : lines)

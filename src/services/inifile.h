@@ -17,9 +17,15 @@ class IniFile
 public:
     explicit IniFile(const QString &path = {});
 
-    // Reads the file; a missing file gives an empty set of sections.
+    // Settings files are read whole up to this size.
+    static constexpr qint64 SizeLimit = 1024 * 1024;
+    // Reads the file; a missing file gives an empty set of sections. A file
+    // that is not a regular file (a pipe, a device) or is larger than
+    // SizeLimit is not read: error() then says why in Czech.
     bool load();
-    // Writes the file through a temporary file in the same folder.
+    QString error() const { return m_error; }
+    // Writes the file through a temporary file in the same folder; a file
+    // that load() refused is never written over.
     bool save() const;
     QString path() const { return m_path; }
     // The encoding the file was read in (Windows-1250 for a new file); save() keeps it.
@@ -44,6 +50,7 @@ private:
     Section &sectionFor(const QString &name);
 
     QString m_path;
+    QString m_error;
     TextEncoding m_encoding = TextEncoding::Cp1250;
     QVector<Line> m_preamble;
     QVector<Section> m_sections;

@@ -203,16 +203,30 @@ foreach(case
   endif()
 endforeach()
 # sections and elements at the very bounds are read and run over every record
-foreach(fmt txt pdf)
+# in every format, each page clipped to the paper (a small file, no page grown
+# to the element's size)
+foreach(fmt txt pdf html rtf svg)
   file(WRITE ${hostile} "I,1,7,51,8\r\nI,3,2,1,100000,0\r\n"
        "T,1,0,-100000,100000,100000,100000,Arial,10,0,0,0,0,238,\"x\",0,0,0,\"\",0,\"\"\r\n"
        "T,1,0,100000,-100000,100000,-100000,Arial,10,0,0,0,0,238,\"y\",0,0,0,\"\",0,\"\"\r\n")
-  file(REMOVE ${hostile_txt})
+  set(bounds_out ${away}/bounds.${fmt})
+  # the pages of an SVG export are numbered files
+  set(bounds_first ${bounds_out})
+  if(fmt STREQUAL "svg")
+    set(bounds_first ${away}/bounds1.svg)
+  endif()
+  file(REMOVE ${bounds_first})
   execute_process(COMMAND ${CLI} report run ${hostile} --data ${WORK}/demo --sql "${basic_sql}" --format ${fmt}
-                          --out ${hostile_txt} OUTPUT_VARIABLE out ERROR_VARIABLE errout RESULT_VARIABLE rc TIMEOUT 120)
-  if(NOT rc EQUAL 0 OR NOT out MATCHES "záznamů 6" OR NOT EXISTS ${hostile_txt})
+                          --out ${bounds_out} OUTPUT_VARIABLE out ERROR_VARIABLE errout RESULT_VARIABLE rc TIMEOUT 120)
+  if(NOT rc EQUAL 0 OR NOT out MATCHES "záznamů 6" OR NOT EXISTS ${bounds_first})
     message(FATAL_ERROR "report run --format ${fmt} at the bounds: rc ${rc} '${out}' '${errout}'")
   endif()
+  file(SIZE ${bounds_first} bounds_size)
+  if(bounds_size GREATER 1000000)
+    message(FATAL_ERROR "report run --format ${fmt} at the bounds: ${bounds_first} of ${bounds_size} bytes")
+  endif()
+  file(GLOB bounds_files ${away}/bounds*.${fmt})
+  file(REMOVE ${bounds_files})
 endforeach()
 # every installed definition passes the check
 file(GLOB installed_defs ${REPORTS}/*.pts)

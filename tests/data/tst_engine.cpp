@@ -125,6 +125,60 @@ private Q_SLOTS:
         QCOMPARE(rows, 3);
     }
 
+    // A filter over rows kept as the engine gave them (converted only when a
+    // value is asked for) keeps the rows and values the driver gives for the
+    // same condition, whether it is set before the list is opened or on an
+    // open list read in part.
+    void filterOnRowsAsReadMatchesTheDriver_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("where");
+        QTest::newRow("number") << "TYP=2" << "TYP = 2";
+        QTest::newRow("text") << "POPIS='Hromada 7'" << "POPIS = 'Hromada 7'";
+        QTest::newRow("decimal") << "NOSNOST_1>1000" << "NOSNOST_1 > 1000";
+        QTest::newRow("two columns") << "TYP=1 and POPIS='Hromada 3'" << "TYP = 1 and POPIS = 'Hromada 3'";
+    }
+    void filterOnRowsAsReadMatchesTheDriver()
+    {
+        QFETCH(QString, filter);
+        QFETCH(QString, where);
+        exec("insert into basic (Firma, PORADI, DRUH, TYP, POPIS, NOSNOST_1, DAT_PLAN_1) with recursive n(i) as (select 1 "
+             "union all select i + 1 from n where i < 400) select 1, 100 + i, 'R', i % 4, 'Hromada ' || (i % 10), i * 10.5, "
+             "case when i % 3 = 0 then null else '2027-01-' || printf('%02d', 1 + i % 28) end from n");
+        const QString sql = QStringLiteral("select * from basic order by poradi");
+        for (const bool beforeOpen : {true, false}) {
+            Dataset ds(m_db.get());
+            ds.setSql(sql);
+            if (beforeOpen) {
+                ds.setFilter(filter);
+                ds.setFiltered(true);
+            }
+            ds.open();
+            if (!beforeOpen) {
+                QVERIFY(!ds.allFetched());
+                ds.setFilter(filter);
+                ds.setFiltered(true);
+            }
+            QSqlQuery q(m_db->handle());
+            QVERIFY(q.exec(QStringLiteral("select * from basic where %1 order by poradi").arg(where)));
+            int rows = 0;
+            for (ds.first(); !ds.eof(); ds.next(), ++rows) {
+                QVERIFY2(q.next(), qPrintable(QStringLiteral("row %1 more than the driver's").arg(rows)));
+                for (int c = 0; c < q.record().count(); ++c) {
+                    const Field *f = ds.fieldAt(c);
+                    const QVariant expected = Database::fromEngine(q.value(c), f->type());
+                    const QVariant got = f->value();
+                    QVERIFY2(got.typeId() == expected.typeId() || (got.isNull() && expected.isNull()),
+                             qPrintable(f->name() + ": " + got.typeName() + " / " + expected.typeName()));
+                    QVERIFY2(got == expected, qPrintable(f->name() + ": " + got.toString() + " / " + expected.toString()));
+                }
+            }
+            QVERIFY(!q.next());
+            QVERIFY(rows > 0);
+            QCOMPARE(ds.recordCount(), rows);
+        }
+    }
+
     // A list read only in part does not keep another connection from writing
     // (the write-ahead journal), and a write of its own connection first reads
     // it to its end, so that no statement stays open.

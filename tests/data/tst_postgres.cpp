@@ -57,6 +57,34 @@ private Q_SLOTS:
         QCOMPARE(ds.field("POPIS")->asString(), QStringLiteral("Dvoupramenný"));
     }
 
+    // The program's own statements end on a server that does not answer
+    // them: the session's statement timeout is the program's own unless the
+    // session sets one (libpq's PGOPTIONS); a statement beyond it ends with a
+    // Czech sentence above the engine's text, and the connection goes on.
+    void statementTimeout()
+    {
+        const char *timeoutMs = "select extract(epoch from current_setting('statement_timeout')::interval) * 1000";
+        QCOMPARE(qRound(m_db->scalar(timeoutMs).toDouble()), Database::StatementTimeoutMs);
+        const QByteArray before = qgetenv("PGOPTIONS");
+        qputenv("PGOPTIONS", "-c statement_timeout=300");
+        Database short_(QStringLiteral("pg_short"));
+        try {
+            connect(short_);
+        } catch (const Error &e) {
+            qputenv("PGOPTIONS", before);
+            QFAIL(qPrintable(e.userText()));
+        }
+        qputenv("PGOPTIONS", before);
+        QCOMPARE(qRound(short_.scalar(timeoutMs).toDouble()), 300);
+        try {
+            short_.scalar("select pg_sleep(30)");
+            QFAIL("a statement beyond the timeout went on");
+        } catch (const Error &e) {
+            QVERIFY2(e.userText().contains(QStringLiteral("statement timeout")), qPrintable(e.userText()));
+        }
+        QCOMPARE(short_.scalar("select 1").toInt(), 1);
+    }
+
     void translatedTexts()
     {
         QCOMPARE(m_db->scalar("Select count(*) from typy where druh=\"O\"").toInt(), 5);

@@ -7,6 +7,7 @@
 #include "program.h"
 #include "settings.h"
 
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -144,6 +145,81 @@ private Q_SLOTS:
         const QByteArray bytes = g.readAll();
         QVERIFY(bytes.startsWith(encode(QStringLiteral("; nastavení\r\n[SET]\r\nSkupina=Osoby\r\n"), CodePage::Cp1250)));
         QVERIFY(bytes.contains(encode(QStringLiteral("RevTech=Jiří Šťastný"), CodePage::Cp1250)));
+    }
+
+    // A settings file that is a pipe, a device, a folder or beyond its size
+    // limit is neither waited on nor read through: the settings say why in
+    // Czech naming the file, the window's start refuses it with that message,
+    // and nothing is written over it.
+    void hostileSettingsFileRefused_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("pipe") << "fifo" << "není běžný soubor";
+        QTest::newRow("device") << "/dev/zero" << "není běžný soubor";
+        QTest::newRow("folder") << "folder" << "není běžný soubor";
+        QTest::newRow("oversized") << "large" << "je větší než";
+    }
+    void hostileSettingsFileRefused()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        QTemporaryDir tmp;
+        const QString path = tmp.filePath("tavozz.ini");
+        if (kind == "fifo") {
+            QCOMPARE(QProcess::execute("mkfifo", {path}), 0);
+        } else if (kind == "/dev/zero") {
+            QVERIFY(QFile::link(kind, path));
+        } else if (kind == "folder") {
+            QVERIFY(QDir().mkdir(path));
+        } else {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("[Databaze]\r\nhost=127.0.0.1\r\n");
+            QVERIFY(f.resize(IniFile::SizeLimit + 1));
+        }
+        const QFileInfo before(path);
+        IniFile ini(path);
+        QVERIFY(!ini.load());
+        QVERIFY2(ini.error().contains(QStringLiteral("Soubor nastavení")) && ini.error().contains(reason)
+                     && ini.error().contains(QDir::toNativeSeparators(path)),
+                 qPrintable(ini.error()));
+        // never written over: what could not be read is kept as it is
+        ini.writeString("SET", "Skupina", "Osoby");
+        QVERIFY(!ini.save());
+        QVERIFY(!app::AppSettings::writeRegister(path, QStringLiteral("Osoby")));
+        const QFileInfo after(path);
+        QCOMPARE(after.isSymLink(), before.isSymLink());
+        QCOMPARE(after.isDir(), before.isDir());
+        QCOMPARE(after.isFile(), before.isFile());
+        if (before.isFile() && !before.isSymLink())
+            QCOMPARE(after.size(), before.size());
+        // the window's start: the message naming the file
+        try {
+            app::configuredServer(app::ProgramFolder(tmp.path()));
+            QFAIL("a hostile settings file was read");
+        } catch (const Error &e) {
+            QVERIFY2(e.userText().contains(reason), qPrintable(e.userText()));
+        }
+    }
+
+    // A settings file within the limit is read as before.
+    void settingsFileAtTheLimitRead()
+    {
+        QTemporaryDir tmp;
+        const QString path = tmp.filePath("tavozz.ini");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QByteArray text = "[Databaze]\r\nhost=127.0.0.1\r\n;";
+        text.append(IniFile::SizeLimit - text.size() - 2, 'x');
+        text.append("\r\n");
+        QCOMPARE(qint64(text.size()), IniFile::SizeLimit);
+        f.write(text);
+        f.close();
+        IniFile ini(path);
+        QVERIFY(ini.load());
+        QVERIFY(ini.error().isEmpty());
+        QCOMPARE(app::configuredServer(app::ProgramFolder(tmp.path())).host, QStringLiteral("127.0.0.1"));
     }
 
     void missingSettingsGiveDefaults()

@@ -123,6 +123,8 @@ tz::db::ServerAddress configuredServer(const ProgramFolder &folder)
 {
     tz::IniFile ini(folder.iniPath());
     ini.load();
+    if (!ini.error().isEmpty())
+        throw tz::db::Error(ini.error());
     const QString section = QStringLiteral("Databaze");
     tz::db::ServerAddress a;
     a.host = ini.readString(section, QStringLiteral("host")).trimmed();

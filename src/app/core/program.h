@@ -59,7 +59,9 @@ ProgramFolder programFolderOf(const QString &dataPath);
 
 // The server database named by the section [Databaze] of the program folder's
 // settings file (keys host, port, database, user, schema, service); empty when
-// the section names none, and the program works on its data directory.
+// the section names none, and the program works on its data directory. A
+// settings file that cannot be read (a pipe, a device, beyond its size limit)
+// raises Error naming it.
 tz::db::ServerAddress configuredServer(const ProgramFolder &folder);
 // Opens a server database that holds the program's tables; a database without
 // them is refused with a message that says how to install them.

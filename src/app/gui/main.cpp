@@ -5,6 +5,7 @@
 #include "formwidgets.h"
 #include "program.h"
 #include "prompts.h"
+#include "serverstart.h"
 #include "splash.h"
 #ifdef TZ_HAVE_REPORTS
 #include "reportwindows.h"
@@ -28,8 +29,6 @@
 #endif
 
 #include <QApplication>
-#include <QInputDialog>
-#include <QLineEdit>
 #include <QMessageBox>
 
 int main(int argc, char **argv)
@@ -84,27 +83,9 @@ int main(int argc, char **argv)
         if (server.isEmpty()) {
             tz::app::openDataDirectory(db, folder, true);
         } else {
-            for (;;) {
-                try {
-                    tz::app::openServerDatabase(db, server);
-                    break;
-                } catch (const tz::db::Error &e) {
-                    // no password in the password file: the user types it
-                    if (!tz::db::needsPassword(e))
-                        throw;
-                    splash.hide();
-                    if (!server.password.isEmpty())
-                        tz::gui::showError(nullptr, e.userText());
-                    bool ok = false;
-                    const QString typed = QInputDialog::getText(
-                        nullptr, QStringLiteral("Přihlášení k databázi"),
-                        QStringLiteral("Heslo uživatele %1 k databázi %2:").arg(server.user, server.database),
-                        QLineEdit::Password, QString(), &ok);
-                    if (!ok)
-                        return 1;
-                    server.password = typed;
-                }
-            }
+            // a silent server: the user tries again or quits
+            if (!tz::gui::openServerAtStart(db, server, &splash))
+                return 1;
         }
     } catch (const tz::db::Error &e) {
         splash.hide();
