@@ -61,6 +61,12 @@ QString foreignKeySentence()
                           "Změna nebyla uložena.");
 }
 
+QString timeoutSentence()
+{
+    return QStringLiteral("Databázový server příkaz v časovém limitu nedokončil a zrušil jej (statement_timeout). "
+                          "Akce nebyla provedena; zkuste ji znovu, nebo požádejte správce serveru o kontrolu.");
+}
+
 QString busySentence()
 {
     return QStringLiteral("Databázi právě používá jiná stanice nebo jiný program (databáze je uzamčena). "
@@ -189,8 +195,10 @@ EngineExplanation explainPostgres(const QString &state, const QString &text)
     if (state == QLatin1String("23503"))
         return make(EngineSituation::ForeignKey, foreignKeySentence());
     if (state == QLatin1String("55P03") || state == QLatin1String("55006") || state == QLatin1String("40P01")
-        || state == QLatin1String("40001") || state == QLatin1String("57014"))
+        || state == QLatin1String("40001"))
         return make(EngineSituation::Busy, busySentence());
+    if (state == QLatin1String("57014"))
+        return make(EngineSituation::Timeout, timeoutSentence());
     if (state == QLatin1String("25006"))
         return make(EngineSituation::ReadOnly, readOnlySentence());
     if (state == QLatin1String("42P01")) {

@@ -28,6 +28,7 @@ enum class EngineSituation {
     NoPermission,   // the server's user may not do this
     ValueTooLong,   // a value longer than its column, or a number out of range
     ConnectionLost, // the server connection broke
+    Timeout,        // the server gave up a statement at its time limit
 };
 
 struct EngineExplanation

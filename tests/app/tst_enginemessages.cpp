@@ -154,6 +154,8 @@ private Q_SLOTS:
         QTest::newRow("pg lock not available") << "55P03" << "could not obtain lock on row" << int(EngineSituation::Busy)
                                                << "Databázi právě používá jiná stanice";
         QTest::newRow("pg deadlock") << "40P01" << "deadlock detected" << int(EngineSituation::Busy) << "uzamčena";
+        QTest::newRow("pg statement timeout") << "57014" << "canceling statement due to statement timeout"
+                                              << int(EngineSituation::Timeout) << "časovém limitu";
         QTest::newRow("pg read-only") << "25006" << "cannot execute INSERT in a read-only transaction"
                                       << int(EngineSituation::ReadOnly) << "Do databáze nelze zapisovat";
         QTest::newRow("pg missing table") << "42P01" << "relation \"nowhere\" does not exist"

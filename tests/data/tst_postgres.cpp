@@ -80,7 +80,9 @@ private Q_SLOTS:
             short_.scalar("select pg_sleep(30)");
             QFAIL("a statement beyond the timeout went on");
         } catch (const Error &e) {
-            QVERIFY2(e.userText().contains(QStringLiteral("statement timeout")), qPrintable(e.userText()));
+            // told in Czech; the engine's own words kept for the log
+            QVERIFY2(e.userText().contains(QStringLiteral("časovém limitu")), qPrintable(e.userText()));
+            QVERIFY2(e.engineText().contains(QStringLiteral("statement timeout")), qPrintable(e.engineText()));
         }
         QCOMPARE(short_.scalar("select 1").toInt(), 1);
     }
