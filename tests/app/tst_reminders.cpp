@@ -246,6 +246,7 @@ private Q_SLOTS:
                 continue;
             const Run on = runCli({QStringLiteral("remind-set"), data, QStringLiteral("--firma"), firma, QStringLiteral("on")});
             QCOMPARE(on.code, 0);
+            QCOMPARE(on.out.contains(QStringLiteral("nemá v kartě platnou e-mailovou adresu")), firma == QLatin1String("1") && email.isEmpty());
         }
         if (switchTo == QLatin1String("off")) {
             const Run off = runCli({QStringLiteral("remind-set"), data, QStringLiteral("--firma"), QStringLiteral("1"), QStringLiteral("off")});
@@ -274,7 +275,12 @@ private Q_SLOTS:
         QCOMPARE(mine.first().recipients, QStringList{email});
         const QByteArray msg = mine.first().data;
         QCOMPARE(header(msg, "Subject"), QStringLiteral("Blížící se termíny revizí – Strojírny Šumperk a.s."));
-        QVERIFY(!QString::fromLatin1(msg.left(msg.indexOf("\r\n\r\n"))).contains(QStringLiteral("Blí")));
+        const QByteArray head = msg.left(msg.indexOf("\r\n\r\n"));
+        for (const QByteArray &line : head.split('\n')) {
+            QVERIFY2(line.size() <= 79, line.constData());   // 78 and the CR
+            for (char c : line)
+                QVERIFY2(uchar(c) < 0x80, line.constData());   // headers in ASCII, the subject's words encoded
+        }
         QCOMPARE(header(msg, "Content-Type"), QStringLiteral("text/plain; charset=UTF-8"));
         QCOMPARE(header(msg, "To"), email);
         QCOMPARE(header(msg, "From"), QStringLiteral("revize@servis.example.cz"));

@@ -107,6 +107,9 @@ int remindSetCli(const QStringList &args, QTextStream &out, QTextStream &err)
         return 1;
     }
     out << "Firma " << firma << ": upozornění e-mailem " << (on ? "zapnuto" : "vypnuto") << ".\n";
+    const QString email = d.scalar(QStringLiteral("select Email from firmy where PCFir = :f"), tz::db::Params{{"f", firma}}).toString();
+    if (on && mailAddresses(email).isEmpty())
+        out << "Firma zatím nemá v kartě platnou e-mailovou adresu; upozornění dostane, až ji bude mít.\n";
     return 0;
 }
 

@@ -43,7 +43,7 @@ QString MailSettings::problem() const
 {
     if (server.trimmed().isEmpty())
         return QStringLiteral("V souboru nastavení tavozz.ini chybí v oddílu [Posta] server (klíč server).");
-    if (mailAddresses(sender).size() != 1)
+    if (mailAddresses(sender) != QStringList{sender})
         return QStringLiteral("V souboru nastavení tavozz.ini chybí v oddílu [Posta] adresa odesílatele (klíč sender).");
     if (port < 0 || port > 65535)
         return QStringLiteral("Port serveru pošty v oddílu [Posta] musí být číslo 1 až 65535.");
@@ -143,7 +143,7 @@ QByteArray encodedHeader(const QString &text)
         ascii = ascii && c.unicode() >= 0x20 && c.unicode() < 0x7f;
     if (ascii && !text.contains(QLatin1String("=?")))
         return text.toLatin1();
-    // words of at most 45 bytes of text (60 of base64), cut between characters
+    // words of at most 42 bytes of text (56 of base64, lines under 78 characters), cut between characters
     QList<QByteArray> words;
     QByteArray chunk;
     for (int i = 0; i < text.size(); ++i) {
@@ -151,7 +151,7 @@ QByteArray encodedHeader(const QString &text)
         if (text.at(i).isHighSurrogate() && i + 1 < text.size())
             ch += text.at(++i);
         const QByteArray bytes = ch.toUtf8();
-        if (chunk.size() + bytes.size() > 45) {
+        if (chunk.size() + bytes.size() > 42) {
             words << chunk;
             chunk.clear();
         }
