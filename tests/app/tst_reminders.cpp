@@ -177,7 +177,7 @@ class TstReminders : public QObject
     // A program folder with its settings and a data directory: company 1 as
     // the case gives it, company 2 always with an address, the switch on and an
     // item overdue.
-    QString prepare(const QString &email, bool due, quint16 port)
+    QString prepare(const QString &email, bool due, quint16 port, QString settings = {})
     {
         const QString folder = m_tmp.filePath(QString::number(++m_run));
         const QString data = folder + QStringLiteral("/data");
@@ -207,7 +207,9 @@ class TstReminders : public QObject
         QFile ini(folder + QStringLiteral("/tavozz.ini"));
         if (!ini.open(QIODevice::WriteOnly))
             return {};
-        ini.write(QStringLiteral("[Posta]\nserver=127.0.0.1\nport=%1\nsender=revize@servis.example.cz\ntls=ne\n").arg(port).toUtf8());
+        if (settings.isNull())
+            settings = QStringLiteral("[Posta]\nserver=127.0.0.1\nport=PORT\nsender=revize@servis.example.cz\ntls=ne\n");
+        ini.write(settings.replace(QStringLiteral("PORT"), QString::number(port)).toUtf8());
         return data;
     }
 
@@ -314,6 +316,34 @@ private Q_SLOTS:
             for (const QString &part : {dueStateText(e.state), planRegisterName(PlanRegister::Accessories), QStringLiteral("Řetězy"), check})
                 QVERIFY2(l.contains(part), qPrintable(l + QStringLiteral(" / ") + part));
         }
+    }
+
+    // Settings the mail cannot go out with: a Czech message, exit code 1, nothing sent.
+    void settingsFaults_data()
+    {
+        QTest::addColumn<QString>("settings");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no section") << "[Set]\nskupina=Osoby\n" << "chybí v oddílu [Posta] server (klíč server)";
+        QTest::newRow("no sender") << "[Posta]\nserver=127.0.0.1\nport=PORT\n" << "adresa odesílatele (klíč sender)";
+        QTest::newRow("two senders") << "[Posta]\nserver=127.0.0.1\nport=PORT\nsender=a@b.example.cz, c@d.example.cz\n"
+                                     << "adresa odesílatele (klíč sender)";
+        QTest::newRow("password file missing") << "[Posta]\nserver=127.0.0.1\nport=PORT\nsender=a@b.example.cz\nuser=a\npassword_file=nic.txt\n"
+                                               << "Soubor s heslem k serveru pošty";
+        QTest::newRow("TLS the server does not offer") << "[Posta]\nserver=127.0.0.1\nport=PORT\nsender=a@b.example.cz\ntls=ano\n"
+                                                       << "šifrované spojení (TLS)";
+    }
+    void settingsFaults()
+    {
+        QFETCH(QString, settings);
+        QFETCH(QString, message);
+        SmtpServer smtp;
+        QVERIFY(smtp.start());
+        const QString data = prepare(QStringLiteral("udrzba@sumperk.example.cz"), true, smtp.port(), settings);
+        QCOMPARE(runCli({QStringLiteral("remind-set"), data, QStringLiteral("--firma"), QStringLiteral("1"), QStringLiteral("on")}).code, 0);
+        const Run r = runCli({QStringLiteral("remind"), data, QStringLiteral("--days"), QStringLiteral("30")});
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains(message), qPrintable(r.err));
+        QVERIFY(smtp.mails.isEmpty());
     }
 
     // --dry-run prints the mails and sends nothing.
