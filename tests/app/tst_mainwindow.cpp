@@ -661,6 +661,19 @@ private Q_SLOTS:
         });
         dlg.OpravitClick();
         QCOMPARE(m_db->scalar("select Telefon from firmy where PCFir=2").toString(), QStringLiteral("558 000 000"));
+        // reminders by e-mail: off until the switch is ticked, only for that company
+        QVERIFY(dlg.selectCompany(3));
+        whenModal<TFFirma>([](TFFirma *f) {
+            auto *remind = f->findChild<QCheckBox *>("Upozorneni");
+            QVERIFY(remind && remind->isEnabled());
+            QCOMPARE(remind->text(), QStringLiteral("Posílat upozornění e-mailem"));
+            QVERIFY(!remind->isChecked());
+            remind->setChecked(true);
+            f->OKClick();
+        });
+        dlg.OpravitClick();
+        QCOMPARE(m_db->scalar("select count(*) from firmy where Upozorneni = :on", tz::db::Params{{"on", true}}).toInt(), 1);
+        QVERIFY(m_db->scalar("select Upozorneni from firmy where PCFir=3").toBool());
         // delete after the question, with all the company's items
         QVERIFY(dlg.selectCompany(2));
         m_answers = {true};

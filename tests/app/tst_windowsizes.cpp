@@ -375,7 +375,8 @@ private Q_SLOTS:
         const QList<Window> windows = {
             {"číselník", [&] { return new gui::TFPomCiselnik(*m_dm, p); }, {"Odstranit", "Zmenit"}},
             {"údaje o organizaci", [&] { return new gui::TFOrganizace(*m_db, p); }, {"OK", "Zrusit"}},
-            {"firma", [&] { return new gui::TFFirma(*m_dm, p); }, {"OK", "Zrusit"}},
+            // the company rows read anew, as after the start's schema step: every field of the card
+            {"firma", [&] { m_dm->Firmy.close(); m_dm->Firmy.open(); return new gui::TFFirma(*m_dm, p); }, {"OK", "Zrusit"}},
             {"výběr firmy", [&] { return new gui::TFSelFirma(*m_dm, p); }, {"Pridat", "Vse"}},
             {"číslování protokolů", [&] { return new eq::TFCislaProt(*m_db, p); }, {"SpeedButton1", "SpeedButton2"}},
             {"revizní technici", [&] { return new eq::TFRTech(*m_dm, p); }, {"SpeedButton1", "SpeedButton2"}},
@@ -397,6 +398,8 @@ private Q_SLOTS:
         for (const Window &w : windows) {
             std::unique_ptr<QDialog> d(w.make());
             look(d.get(), QString::fromUtf8(w.what), w.buttons);
+            if (QString::fromUtf8(w.what) == QLatin1String("firma"))
+                shoot(d.get(), QStringLiteral("company-card"));
             d->hide();
         }
         // the print dialog of every paper

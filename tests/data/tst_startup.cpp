@@ -53,6 +53,26 @@ private Q_SLOTS:
         Q_UNUSED(before);
     }
 
+    // The e-mail reminders' switch: added off for every company of an older
+    // database, a company switched on stays so on the next start.
+    void remindersSwitchAddedOff()
+    {
+        QTemporaryDir tmp;
+        Database db(QStringLiteral("remind"));
+        app::openDataDirectory(db, app::ProgramFolder(tmp.path()), true);
+        db.exec("insert into firmy (PCFir, Firma, Email) values (1, 'A', 'a@example.cz')");
+        db.exec("insert into firmy (PCFir, Firma) values (2, 'B')");
+        QVERIFY(!db.table("firmy")->column("Upozorneni"));
+        app::applySchemaStep(db, QDate(2026, 12, 10));
+        QVERIFY(db.table("firmy")->column("Upozorneni"));
+        QCOMPARE(db.table("firmy")->column("Upozorneni")->type, FieldType::Boolean);
+        QCOMPARE(db.scalar("select count(*) from firmy where Upozorneni = :off", Params{{"off", false}}).toInt(), 2);
+        db.exec("update firmy set Upozorneni = :on where PCFir = 1", Params{{"on", true}});
+        app::applySchemaStep(db, QDate(2026, 12, 11));
+        QCOMPARE(db.scalar("select PCFir from firmy where Upozorneni = :on", Params{{"on", true}}).toInt(), 1);
+        QCOMPARE(db.scalar("select count(*) from firmy").toInt(), 2);
+    }
+
     void columnPresentButRowMissingStillCompletes()
     {
         QTemporaryDir tmp;

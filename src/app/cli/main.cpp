@@ -15,6 +15,7 @@
 #include "serveraddress.h"
 #include "trainingcli.h"
 #include "usercli.h"
+#include "remindcli.h"
 #include "mainstate.h"
 #include "db.h"
 #include "listdocument.h"
@@ -98,6 +99,7 @@ void writeUsage(QTextStream &s)
     s << app::kRowsUsage;
     s << app::kOrganisationUsage;
     s << app::kUserUsage;
+    s << app::kRemindUsage;
     s << "  (DIR: datový adresář, složka programu nebo postgresql://uživatel@server:port/databáze[?schema=jméno];\n"
          "   heslo ze souboru ~/.pgpass nebo proměnné PGPASSWORD)\n";
 #ifdef TAVOZZ_HAVE_REPORTS
@@ -525,6 +527,10 @@ int main(int argc, char **argv)
         else if (cmd == QLatin1String("restore"))
             rc = app::restoreCli(args, out(), err());
         else if (cmd == QLatin1String("user")) { QTextStream in(stdin); rc = app::userCli(args, in, out(), err()); }
+        else if (cmd == QLatin1String("remind"))
+            rc = app::remindCli(args, out(), err());
+        else if (cmd == QLatin1String("remind-set"))
+            rc = app::remindSetCli(args, out(), err());
         else if (cmd == QLatin1String("organisation"))
             rc = app::organisationCli(args, out(), err());
 #ifdef TAVOZZ_HAVE_REPORTS

@@ -220,6 +220,19 @@ void completeOrganisation(tz::db::Database &db)
     db.refreshCatalog();
 }
 
+// Whether a company gets the due dates by e-mail (tavozz-cli remind): a
+// switch of its own, off for every company of an older database.
+void completeCompanies(tz::db::Database &db)
+{
+    const tz::db::TableInfo *t = db.table(QStringLiteral("firmy"));
+    if (!t || t->column(QStringLiteral("Upozorneni")))
+        return;
+    db.exec(tz::db::schemaDdl(QStringLiteral("alter table firmy add Upozorneni BOOLEAN"),
+                              db.backend() == tz::db::Database::Backend::PostgreSQL));
+    db.exec(QStringLiteral("update firmy set Upozorneni = :off"), tz::db::Params{{"off", false}});
+    db.refreshCatalog();
+}
+
 // A construction's operated cranes ("Provozovaný jeřáb 1" to 4) hold the
 // cranes' evidence numbers, which are texts ("MJ-01"); older databases made
 // them small whole numbers. The numbers stored stay, as texts.
@@ -275,6 +288,7 @@ SchemaStep applySchemaStep(tz::db::Database &db, const QDate &today)
     widenTextColumns(db);
     completeFunctionCatalogue(db);
     completeOrganisation(db);
+    completeCompanies(db);
     tz::db::completeSubmissionTables(db);
     tz::db::ensureWebTables(db);
     craneNumbersAsText(db);

@@ -73,6 +73,8 @@ QString layoutFolder(const ProgramFolder &folder, const tz::db::Database &db);
 
 // The one schema step of the program: the table TAVOZZ_X, the company identifier
 // firmy.IDFIR and the version row (1, today), applied once, in one transaction.
+// Columns newer versions need (firmy.Upozorneni, the e-mail reminders' switch)
+// are added on every start when missing.
 enum class SchemaStep { Applied, AlreadyApplied };
 SchemaStep applySchemaStep(tz::db::Database &db, const QDate &today);
 

@@ -3,6 +3,7 @@
 #include "deletion.h"
 #include "prompts.h"
 
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -45,6 +46,15 @@ TFFirma::TFFirma(tz::db::TDM &dm, QWidget *parent) : QDialog(parent), m_dm(dm), 
     add(QStringLiteral("IČO"), QStringLiteral("Ico"), form);
     add(QStringLiteral("Telefon"), QStringLiteral("Telefon"), form);
     add(QStringLiteral("E-mail"), QStringLiteral("Email"), form);
+    // tavozz-cli remind sends the company's due dates to its e-mail address
+    auto *remind = new QCheckBox(QStringLiteral("Posílat upozornění e-mailem"));
+    remind->setObjectName(QStringLiteral("Upozorneni"));
+    remind->setToolTip(QStringLiteral("Seznam položek s blížícím se termínem kontroly pošle na e-mail firmy příkaz tavozz-cli remind."));
+    form->addRow(QString(), remind);
+    if (dm.Firmy.findField(QStringLiteral("Upozorneni")))
+        m_binder.bind(remind, QStringLiteral("Upozorneni"), QStringLiteral("Posílat upozornění e-mailem"));
+    else
+        remind->setEnabled(false);
     add(QStringLiteral("Identifikátor"), QStringLiteral("IDFIR"), form);
     lay->addLayout(form);
     auto *bb = new QDialogButtonBox;
