@@ -27,6 +27,8 @@ install(FILES ${TAVOZZ_BIN_DIR}/tzz.rcc ${TAVOZZ_BIN_DIR}/NavodTavoZZ.pdf DESTIN
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/tavozz.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/tavozz.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/tavozz-cli.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# the web service's systemd unit, to be copied to /etc/systemd/system and adjusted
+install(FILES ${PROJECT_SOURCE_DIR}/dist/tavozz-server.service DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tavozz/examples)
 
 # cmake --install into a temporary prefix: every file in its place, and the
 # installed programs finding their data in share/tavozz.

@@ -11,7 +11,7 @@ deb="${1:?usage: check-package.sh tavozz_VERSION_ARCH.deb}"
 here="$(cd "$(dirname "$0")/.." && pwd)"
 contents="$(dpkg-deb -c "$deb")"
 missing=()
-expect=(./usr/bin/tavozz ./usr/bin/tavozz-cli ./usr/bin/tavozz-designer
+expect=(./usr/bin/tavozz ./usr/bin/tavozz-cli ./usr/bin/tavozz-designer ./usr/bin/tavozz-server
         ./usr/share/applications/tavozz.desktop ./usr/share/icons/hicolor/scalable/apps/tavozz.svg
         ./usr/share/man/man1/tavozz-cli.1
         ./usr/share/tavozz/tzz.rcc ./usr/share/tavozz/NavodTavoZZ.pdf

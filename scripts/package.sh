@@ -7,7 +7,7 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 bdir="${BUILD_DIR:-$here/build}"
 cmake -S "$here" -B "$bdir" -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" ${CMAKE_ARGS:-} >/dev/null
-cmake --build "$bdir" -j"${JOBS:-2}" --target tavozz tavozz-cli tavozz-designer tavozz_manual tavozz_pictures_rcc tavozz_install_data
+cmake --build "$bdir" -j"${JOBS:-2}" --target tavozz tavozz-cli tavozz-designer tavozz-server tavozz_manual tavozz_pictures_rcc tavozz_install_data
 out="$bdir/package"
 mkdir -p "$out"
 rm -f "$out"/tavozz_*.deb

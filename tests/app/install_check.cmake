@@ -16,7 +16,7 @@ macro(expect_file relative)
     list(APPEND missing "${relative}")
   endif()
 endmacro()
-foreach(f bin/tavozz bin/tavozz-cli bin/tavozz-designer
+foreach(f bin/tavozz bin/tavozz-cli bin/tavozz-designer bin/tavozz-server
           share/tavozz/tzz.rcc share/tavozz/NavodTavoZZ.pdf
           share/tavozz/sablony/Seznam_x.xlsx share/tavozz/sablony/protokol1_.xlsx share/tavozz/sablony/protokol1_.ini
           share/tavozz/sablonyRev/souhprot.xlsx share/tavozz/sablonyRev/souhprot.ini
@@ -32,7 +32,7 @@ endif()
 foreach(d ${definitions})
   expect_file(share/tavozz/reports/${d})
 endforeach()
-foreach(p tavozz tavozz-cli tavozz-designer)
+foreach(p tavozz tavozz-cli tavozz-designer tavozz-server)
   if(EXISTS "${PREFIX}/bin/${p}" AND NOT IS_DIRECTORY "${PREFIX}/bin/${p}")
     execute_process(COMMAND test -x "${PREFIX}/bin/${p}" RESULT_VARIABLE x)
     if(NOT x EQUAL 0)
