@@ -399,16 +399,24 @@ void TDM::nameCodes()
                 nameField(ds, "Druh", namesOf(db, QStringLiteral("select Druh, Nazev from l_funkce")), nullptr, "Funkce");
         };
     PlanRev.setHiddenFields(PlanRev.hiddenFields() << QStringLiteral("PORADI") << QStringLiteral("DRUH"));
-    PlanRev.afterOpen = [=](Dataset &ds) {
+    // the planning lists keep their own hook (the state beside the first
+    // column) and name their codes after it
+    PlanRev.afterOpen = [=, before = PlanRev.afterOpen](Dataset &ds) {
         nameField(ds, "TYP", types(), "DRUH");
         nameField(ds, "DRUH", namesOf(db, QStringLiteral("select Druh, Nazev from druhy")), nullptr, "Druh");
+        if (before)
+            before(ds);
     };
     PlanZZ.setHiddenFields(PlanZZ.hiddenFields() << QStringLiteral("DRUH"));
-    PlanZZ.afterOpen = [=](Dataset &ds) {
+    PlanZZ.afterOpen = [=, before = PlanZZ.afterOpen](Dataset &ds) {
         nameField(ds, "DRUH", namesOf(db, QStringLiteral("select Druh, Nazev from zz_druhy")), nullptr, "Druh");
+        if (before)
+            before(ds);
     };
-    PlanL.afterOpen = [=](Dataset &ds) {
+    PlanL.afterOpen = [=, before = PlanL.afterOpen](Dataset &ds) {
         nameField(ds, "Druh", namesOf(db, QStringLiteral("select Druh, Nazev from l_funkce")), nullptr, "Funkce");
+        if (before)
+            before(ds);
     };
 }
 

@@ -26,6 +26,7 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QHeaderView>
 #include <QtTest>
 
 using namespace tz;
@@ -286,6 +287,14 @@ private Q_SLOTS:
                                                                           : columnOf(m, QStringLiteral("EVID_C"));
         const int state = columnOf(m, QStringLiteral("Stav"));
         QVERIFY2(evid >= 0 && state >= 0, "the planning grid shows the evidence number and the state");
+        // the state is seen without scrolling: at most one visible column before it
+        {
+            QHeaderView *h = w->planningGrid()->horizontalHeader();
+            int before = 0;
+            for (int c = 0; c < m->columnCount(); ++c)
+                before += !h->isSectionHidden(c) && h->visualIndex(c) < h->visualIndex(state);
+            QVERIFY2(before <= 1, qPrintable(QStringLiteral("%1 visible columns before Stav").arg(before)));
+        }
         for (const Case &c : cases()) {
             int row = -1;
             for (int r = 0; r < m->rowCount(); ++r)
