@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# Runs one browser test (a *.spec.mjs file) with Debian's chromium driven by
+# Runs one browser test (a *.test.mjs file) with Debian's chromium driven by
 # playwright-core. Installs playwright-core from the lock file into
 # tests/browser/node_modules (npm ci) when it is missing. Exit code 77 (the
 # test is skipped) when node, npm or chromium is not installed.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
-spec="$1"
+script="$1"
 chromium="${TAVOZZ_CHROMIUM:-/usr/bin/chromium}"
 if ! command -v node >/dev/null; then
   echo "Prohlížečové testy přeskočeny: chybí node (apt-get install nodejs npm)."; exit 77
@@ -28,4 +28,4 @@ if [ ! -f "$here/node_modules/playwright-core/package.json" ]; then
   flock -u 9
 fi
 export TAVOZZ_CHROMIUM="$chromium"
-exec node "$spec"
+exec node "$script"
