@@ -230,7 +230,7 @@ if [ "$stage" = deps ]; then
   say "cmake -S . -B build in $t_conf s"
   t=$(date +%s)
   run "$logs/postgres.log" in_root 'cd /root/tavozz && source scripts/postgres-test-db.sh && [ -n "${TAVOZZ_PG_DB:-}" ] &&
-    PGPASSWORD="$TAVOZZ_PG_PASSWORD" psql -X -h "$TAVOZZ_PG_HOST" -p "$TAVOZZ_PG_PORT" -U "$TAVOZZ_PG_USER" -d "$TAVOZZ_PG_DB" -tAc "select version()"' \
+    PGPASSWORD="$TAVOZZ_PG_PASSWORD" psql -X -h "$TAVOZZ_PG_HOST" -p "$TAVOZZ_PG_PORT" -U "$TAVOZZ_PG_USER" -d "$TAVOZZ_PG_DB" -tAc "select 'port ' || inet_server_port() || ', ' || version()"' \
     || fail "the test database server does not answer in the root" "$logs/postgres.log"
   say "test database server in $(took "$t") s: $(tail -n 1 "$logs/postgres.log")"
   finish "root $t_root s, scripts/deps.sh $t_deps s, cmake configure $t_conf s, test database $(took "$t") s (main $rev)" 0
