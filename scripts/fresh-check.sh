@@ -229,9 +229,12 @@ if [ "$stage" = deps ]; then
   t_conf=$(took "$t")
   say "cmake -S . -B build in $t_conf s"
   t=$(date +%s)
-  run "$logs/postgres.log" in_root 'cd /root/tavozz && source scripts/postgres-test-db.sh && [ -n "${TAVOZZ_PG_DB:-}" ] &&
-    PGPASSWORD="$TAVOZZ_PG_PASSWORD" psql -X -h "$TAVOZZ_PG_HOST" -p "$TAVOZZ_PG_PORT" -U "$TAVOZZ_PG_USER" -d "$TAVOZZ_PG_DB" -tAc "select 'port ' || inet_server_port() || ', ' || version()"' \
-    || fail "the test database server does not answer in the root" "$logs/postgres.log"
+  # the root's own server answers as the tests will reach it, on its own port
+  pg_check='cd /root/tavozz && want="$TAVOZZ_PG_PORT" && source scripts/postgres-test-db.sh &&
+    [ -n "${TAVOZZ_PG_DB:-}" ] && [ "$TAVOZZ_PG_PORT" = "$want" ] &&
+    PGPASSWORD="$TAVOZZ_PG_PASSWORD" psql -X -h "$TAVOZZ_PG_HOST" -p "$TAVOZZ_PG_PORT" -U "$TAVOZZ_PG_USER" \
+      -d "$TAVOZZ_PG_DB" -tAc "select inet_server_port(), version()"'
+  run "$logs/postgres.log" in_root "$pg_check" || fail "the test database server does not answer in the root" "$logs/postgres.log"
   say "test database server in $(took "$t") s: $(tail -n 1 "$logs/postgres.log")"
   finish "root $t_root s, scripts/deps.sh $t_deps s, cmake configure $t_conf s, test database $(took "$t") s (main $rev)" 0
 fi
