@@ -113,7 +113,9 @@ cleanup() {
   elif [ "$keep" = 1 ]; then
     say "the root is kept in $root (chroot $root bash)"
   else
+    local t0; t0=$(date +%s)
     rm -rf --one-file-system "$root"
+    say "root removed in $(took "$t0") s"
   fi
   return 0
 }
