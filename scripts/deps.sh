@@ -8,6 +8,7 @@
 # qt6-websockets-dev: Qt HttpServer's CMake configuration asks for it, and
 # Debian's qt6-httpserver-dev does not pull it in; xdotool: the real-input
 # window tests type, click and turn the wheel through XTest under Xvfb;
+# libpq-dev: the server connection's answer deadline works on libpq's socket;
 # libreoffice-calc-nogui and libreoffice-writer-nogui: the tests read our
 # workbooks and RTF files back with an independent program; postgresql is
 # installed and started by postgres-test-db.sh).
@@ -16,7 +17,7 @@ pkgs=(cmake g++ make pkg-config qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql
       libzip-dev libpugixml-dev libsqlite3-dev xvfb xauth fonts-dejavu-core qt6-translations-l10n
       poppler-utils libzint-dev zbar-tools cups-client
       qt6-httpserver-dev libsodium-dev libcurl4-openssl-dev chromium python3-icalendar
-      dpkg-dev desktop-file-utils qt6-websockets-dev xdotool
+      dpkg-dev desktop-file-utils qt6-websockets-dev xdotool libpq-dev
       libreoffice-calc-nogui libreoffice-writer-nogui)
 missing=()
 for p in "${pkgs[@]}"; do

@@ -12,7 +12,11 @@
 // another connection waits for the write lock while the window shows the
 // accessory list (read in part, as the first screen shows it).
 //
-//   bench_lists [SCALE] [DIR]
+//   bench_lists [SCALE] [DIR | postgresql://user@host/database?schema=name]
+//
+// With a server address the same cases run on PostgreSQL, and the floor is
+// libpq's own: the statement run by PQexecParams on the same connection and
+// every value of every row read (PQgetvalue), as a plain client would.
 //
 // SCALE 1 (the default) is 20,000 accessories with 60,000 inspections, 20,000
 // items of equipment with 60,000 inspections (10 checklist rows and a defect
@@ -26,7 +30,13 @@
 #include "mainstate.h"
 #include "sqltranslate.h"
 
+#include "program.h"
+#include "serveraddress.h"
+
+#include <libpq-fe.h>
 #include <sqlite3.h>
+
+#include <QSqlDriver>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -74,11 +84,68 @@ static double bareMs(Database &db, const QString &sql, const Params &p)
     return best;
 }
 
+static QString floorName = QStringLiteral("C API floor");
+
+// The driver's handle of a server connection (Qt names the type after libpq's struct).
+static bool isPgConn(const QVariant &h)
+{
+    return qstrcmp(h.typeName(), "pg_conn*") == 0 || qstrcmp(h.typeName(), "PGconn*") == 0;
+}
+
+// The floor on a server: libpq's PQexecParams on the connection the program
+// uses, every value of every row read; "?" marks become $1, $2, ...
+static double libpqMs(Database &db, const QString &sql, const Params &p, int runs)
+{
+    const QVariant h = db.handle().driver()->handle();
+    if (!h.isValid() || !isPgConn(h))
+        return 0;
+    PGconn *c = *static_cast<PGconn *const *>(h.constData());
+    const TranslatedSql tr = translateSql(sql, db);
+    QString text;
+    int mark = 0;
+    bool quoted = false;
+    for (const QChar ch : tr.text) {
+        if (ch == QLatin1Char('\''))
+            quoted = !quoted;
+        if (ch == QLatin1Char('?') && !quoted)
+            text += QLatin1Char('$') + QString::number(++mark);
+        else
+            text += ch;
+    }
+    const QByteArray query = text.toUtf8();
+    QList<QByteArray> values;
+    for (const QString &n : tr.params) {
+        const QVariant v = db.bindValue(p.value(n));
+        values << (v.isNull() ? QByteArray() : v.toString().toUtf8());
+    }
+    std::vector<const char *> ptrs;
+    for (int i = 0; i < values.size(); ++i)
+        ptrs.push_back(db.bindValue(p.value(tr.params[i])).isNull() ? nullptr : values[i].constData());
+    double best = 1e300;
+    for (int run = 0; run < runs; ++run) {
+        QElapsedTimer t;
+        t.start();
+        PGresult *r = PQexecParams(c, query.constData(), int(ptrs.size()), nullptr, ptrs.data(), nullptr, nullptr, 0);
+        qint64 sink = 0;
+        const int rows = PQntuples(r), cols = PQnfields(r);
+        for (int row = 0; row < rows; ++row)
+            for (int col = 0; col < cols; ++col)
+                sink += PQgetisnull(r, row, col) ? 0 : PQgetvalue(r, row, col)[0] + PQgetlength(r, row, col);
+        PQclear(r);
+        Q_UNUSED(sink);
+        best = std::min(best, t.nsecsElapsed() / 1e6);
+    }
+    return best;
+}
+
 // The floor: the same statement through the SQLite C API on the same
 // connection, stepping through every row and reading every column as the
-// engine holds it (text, number, blob); the best of `runs` runs.
+// engine holds it (text, number, blob); the best of `runs` runs. On a
+// server, libpq's (libpqMs).
 static double capiMs(Database &db, const QString &sql, const Params &p, int runs = 3)
 {
+    if (db.backend() == Database::Backend::PostgreSQL)
+        return libpqMs(db, sql, p, runs);
     sqlite3 *h = db.sqliteHandle();
     if (!h)
         return 0;
@@ -136,14 +203,15 @@ static double bestMs(const std::function<void()> &f)
 static void line(const QString &what, double ours, double bare, int rows, double floor = 0)
 {
     if (bare > 0 && floor > 0)
-        out << QStringLiteral("%1  %2 ms   bare SQL %3 ms   ratio %4   C API floor %5 ms   ratio %6   (%7 rows)\n")
+        out << QStringLiteral("%1  %2 ms   bare SQL %3 ms   ratio %4   %8 %5 ms   ratio %6   (%7 rows)\n")
                    .arg(what, -46)
                    .arg(ours, 8, 'f', 2)
                    .arg(bare, 8, 'f', 2)
                    .arg(ours / bare, 5, 'f', 2)
                    .arg(floor, 8, 'f', 2)
                    .arg(ours / floor, 5, 'f', 2)
-                   .arg(rows);
+                   .arg(rows)
+                   .arg(floorName);
     else if (bare > 0)
         out << QStringLiteral("%1  %2 ms   bare SQL %3 ms   ratio %4   (%5 rows)\n")
                    .arg(what, -46)
@@ -274,11 +342,18 @@ int main(int argc, char **argv)
     const Sizes sizes{int(20000 * scale), int(20000 * scale), int(5000 * scale), int(2000 * scale), int(10000 * scale)};
     QTemporaryDir tmp;
     const QString dir = argc > 2 ? QString::fromLocal8Bit(argv[2]) : tmp.path();
-    QDir().mkpath(dir);
+    const bool server = isServerUrl(dir);
     Database db;
-    db.openSqlite(dir);
+    if (server) {
+        openServer(db, parseServerUrl(dir));
+        floorName = QStringLiteral("libpq floor");
+    } else {
+        QDir().mkpath(dir);
+        db.openSqlite(dir);
+    }
     if (isEmptyDatabase(db))
         installSchema(db);
+    out << QStringLiteral("engine: %1\n").arg(server ? QStringLiteral("PostgreSQL") : QStringLiteral("SQLite"));
     if (db.scalar("select count(*) from basic").toInt() != sizes.accessories
         || db.scalar("select count(*) from zz_basic").toInt() != sizes.equipment
         || db.scalar("select count(*) from op_basic").toInt() != sizes.fallProtection)
@@ -339,10 +414,11 @@ int main(int argc, char **argv)
                 aloneMs = std::min(aloneMs, t.nsecsElapsed() / 1e6);
             }
             line(QStringLiteral("%1: its dataset alone").arg(name), aloneMs, 0, n, 0);
-            out << QStringLiteral("%1  C API floor %2 ms   ratio %3\n")
+            out << QStringLiteral("%1  %4 %2 ms   ratio %3\n")
                        .arg(QString(), -46)
                        .arg(aloneFloorMs, 8, 'f', 2)
-                       .arg(aloneMs / aloneFloorMs, 5, 'f', 2);
+                       .arg(aloneMs / aloneFloorMs, 5, 'f', 2)
+                       .arg(floorName);
         }
 
         // the first screen: what the view asks right after opening
@@ -443,11 +519,12 @@ int main(int argc, char **argv)
          bareMs(db, st.evidenceList()->sql(), Params{{"_firma", 7}, {"_firma2", 7}}), n);
     dm.setSelectedCompany(999);
 
-    // Another process writes while the window shows the accessory list: the
+    // Another process writes while the window shows the accessory list (a
+    // data directory's file lock; a server has row locks of its own): the
     // list opened as the window opens it (its first screen read, the rest
     // still to be read), then another connection takes the write lock and
     // stores a row in its own transaction.
-    {
+    if (!server) {
         st.setRegister(QStringLiteral("Vázací prostředky"));
         st.setPage(app::Page::Evidence);
         st.refresh();

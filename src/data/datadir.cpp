@@ -93,6 +93,13 @@ bool isEmptyDatabase(const Database &db)
 static void runScript(Database &db, const QString &script, bool ddl)
 {
     const bool pg = db.backend() == Database::Backend::PostgreSQL;
+    // the tables of a script are read into the catalogue once, at its end
+    struct Deferred
+    {
+        Database &db;
+        ~Deferred() { db.setCatalogDeferred(false); }
+    } deferred{db};
+    db.setCatalogDeferred(ddl);
     for (const QString &st : splitSqlScript(script))
         db.exec(ddl ? schemaDdl(st, pg) : st);
 }

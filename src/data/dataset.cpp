@@ -340,14 +340,15 @@ void Dataset::open()
     if (sqlite3 *h = m_db->sqliteHandle()) {
         executeSqlite(h, tr);
     } else {
-        auto q = std::make_unique<QSqlQuery>(m_db->handle());
-        q->setForwardOnly(true);
+        // the whole result at once on a server (see Database::rowQuery)
+        const Database::Wait wait(*m_db);
+        auto q = std::make_unique<QSqlQuery>(m_db->rowQuery());
         if (!q->prepare(tr.text))
-            Database::fail(QStringLiteral("Chybný příkaz SQL"), q->lastError());
+            m_db->failed(QStringLiteral("Chybný příkaz SQL"), q->lastError());
         for (int i = 0; i < tr.params.size(); ++i)
             q->bindValue(i, m_db->bindValue(m_params.value(tr.params[i])));
         if (!q->exec())
-            Database::fail(QStringLiteral("Dotaz se nepodařilo otevřít"), q->lastError());
+            m_db->failed(QStringLiteral("Dotaz se nepodařilo otevřít"), q->lastError());
         if (!q->isSelect())
             throw Error(QStringLiteral("Příkaz nevrací žádná data; použijte provedení příkazu."));
         const QSqlRecord rec = q->record();
@@ -413,14 +414,29 @@ void Dataset::readOn()
     QElapsedTimer t;
     t.start();
     // slices short enough to keep the window answering
-    for (int n = 0; !m_allFetched; ++n) {
-        if (!fetchOne())
-            break;
-        if ((n & 255) == 255 && t.elapsed() >= 15)
-            break;
+    QString failure;
+    try {
+        for (int n = 0; !m_allFetched; ++n) {
+            if (!fetchOne())
+                break;
+            if ((n & 255) == 255 && t.elapsed() >= 15)
+                break;
+        }
+    } catch (const Error &e) {
+        failure = e.userText();
     }
     if (int(m_view.size()) > before)
         Q_EMIT rowsFetched(before, int(m_view.size()) - 1);
+    if (!failure.isEmpty()) {
+        // read while idle, nobody's call to throw to: the list says it is incomplete
+        const QString text = QStringLiteral("Seznam není úplný, zobrazuje jen prvních %1 řádků.\n\n%2").arg(m_view.size()).arg(failure);
+        Q_EMIT readFailed(text);
+        if (onReadFailed)
+            onReadFailed(text);
+        else
+            qWarning("%s", qPrintable(text));
+        return;
+    }
     if (!m_allFetched) {
         m_readOnQueued = true;
         QTimer::singleShot(0, this, &Dataset::readOn);
@@ -789,10 +805,18 @@ bool Dataset::fetchOne()
         return false;
     const QScopedValueRollback<bool> busy(m_inFetch, true);
     if (m_stmt) {
-        // a failed step ends the rows as the driver's next() does
-        if (!m_stmtRow && sqlite3_step(m_stmt) != SQLITE_ROW) {
-            dropStatement();
-            return false;
+        if (!m_stmtRow) {
+            const int rc = sqlite3_step(m_stmt);
+            if (rc != SQLITE_ROW) {
+                // the end of the rows; an error of the engine is told, never a short list
+                const QString text = rc == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(m_stmt)));
+                const int code = sqlite3_extended_errcode(sqlite3_db_handle(m_stmt));
+                dropStatement();
+                if (rc != SQLITE_DONE)
+                    Database::fail(QStringLiteral("Seznam %1 se nepodařilo dočíst").arg(m_name),
+                                   QSqlError(text, text, QSqlError::StatementError, QString::number(code)));
+                return false;
+            }
         }
         m_stmtRow = false;
         // the row is kept as the engine gives it; its values are made when
@@ -832,7 +856,11 @@ bool Dataset::fetchOne()
         m_packed.emplace_back(packed); // a piece of the row's own size
     } else {
         if (!m_query->next()) {
+            // the end of the rows, or a result the driver lost: never a short list
+            const QSqlError e = m_query->lastError();
             dropStatement();
+            if (e.isValid())
+                m_db->failed(QStringLiteral("Seznam %1 se nepodařilo dočíst").arg(m_name), e);
             return false;
         }
         QVector<QVariant> row(m_sqlColumns);
@@ -1590,16 +1618,18 @@ std::optional<QVector<QVariant>> Dataset::storedRow(const TableInfo &t, const QV
                                               .arg(select.join(QLatin1Char(',')), t.name, conds.join(QStringLiteral(" and ")),
                                                    lock && pg ? QStringLiteral(" for update") : QString()),
                                           *m_db);
-    QSqlQuery q(m_db->handle());
-    q.setForwardOnly(true);
+    const Database::Wait wait(*m_db);
+    QSqlQuery q = m_db->rowQuery();
     if (!q.prepare(tr.text))
-        Database::fail(QStringLiteral("Chybný příkaz SQL"), q.lastError());
+        m_db->failed(QStringLiteral("Chybný příkaz SQL"), q.lastError());
     for (int i = 0; i < tr.params.size(); ++i)
         q.bindValue(i, m_db->bindValue(p.value(tr.params[i])));
     if (!q.exec())
-        Database::fail(QStringLiteral("Záznam nelze přečíst"), q.lastError());
-    if (!q.next())
+        m_db->failed(QStringLiteral("Záznam nelze přečíst"), q.lastError());
+    if (!q.next()) {
+        Database::checkRowsEnd(q, QStringLiteral("Záznam"));
         return std::nullopt;
+    }
     QVector<QVariant> out = row;
     for (int j = 0; j < cols.size(); ++j)
         out[cols[j]] = Database::fromEngine(q.value(j), m_fields[size_t(cols[j])]->m_type);

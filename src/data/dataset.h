@@ -268,6 +268,14 @@ Q_SIGNALS:
     void rowChanged(int row);
     void rowInserted(int row);
     void rowRemoved(int row);
+    // The rest of the rows, read while the program was idle, could not be
+    // read (a broken connection): a Czech text saying the list is incomplete.
+    void readFailed(const QString &text);
+
+public:
+    // Told of every such failure when set (the window shows it); otherwise it
+    // goes to the log.
+    static inline std::function<void(const QString &text)> onReadFailed;
 
 private:
     friend class Field;

@@ -11,10 +11,157 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 namespace tz::db {
+
+// Watches the waits of a server connection from a thread of its own. When a
+// wait passes its deadline the connection's socket is shut down: libpq's
+// blocking wait then returns at once with a broken connection, which a
+// cancel request (sent over a new connection, through the same silent
+// network) could not achieve.
+class ServerDeadline
+{
+public:
+    ServerDeadline(int socket, int ms) : m_socket(socket), m_ms(ms) { m_thread = std::thread([this] { run(); }); }
+    ~ServerDeadline()
+    {
+        {
+            std::lock_guard<std::mutex> l(m_mutex);
+            m_stop = true;
+        }
+        m_cv.notify_all();
+        m_thread.join();
+    }
+    void arm()
+    {
+        {
+            std::lock_guard<std::mutex> l(m_mutex);
+            ++m_depth;
+            m_due = Clock::now() + std::chrono::milliseconds(m_ms);
+        }
+        m_cv.notify_all();
+    }
+    void release()
+    {
+        {
+            std::lock_guard<std::mutex> l(m_mutex);
+            if (m_depth > 0)
+                --m_depth;
+        }
+        m_cv.notify_all();
+    }
+    bool fired() const { return m_fired.load(); }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    void run()
+    {
+        std::unique_lock<std::mutex> l(m_mutex);
+        while (!m_stop) {
+            if (m_depth == 0 || m_fired) {
+                m_cv.wait(l);
+                continue;
+            }
+            const Clock::time_point due = m_due;
+            m_cv.wait_until(l, due);
+            if (!m_stop && m_depth > 0 && m_due == due && Clock::now() >= due) {
+                ::shutdown(m_socket, SHUT_RDWR);
+                m_fired = true;
+            }
+        }
+    }
+
+    const int m_socket;
+    const int m_ms;
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    Clock::time_point m_due{};
+    int m_depth = 0;
+    bool m_stop = false;
+    std::atomic<bool> m_fired{false};
+    std::thread m_thread;
+};
+
+// The driver's handle of a server connection (Qt names the type after libpq's struct).
+static bool isPgConn(const QVariant &h)
+{
+    return qstrcmp(h.typeName(), "pg_conn*") == 0 || qstrcmp(h.typeName(), "PGconn*") == 0;
+}
+
+Database::Wait::Wait(const Database &db) : m_deadline(db.m_deadline.get())
+{
+    if (m_deadline)
+        m_deadline->arm();
+}
+
+Database::Wait::~Wait()
+{
+    if (m_deadline)
+        m_deadline->release();
+}
+
+bool Database::serverWentSilent() const
+{
+    return m_deadline && m_deadline->fired();
+}
+
+bool Database::isBroken() const
+{
+    if (m_backend != Backend::PostgreSQL || !QSqlDatabase::contains(m_name))
+        return false;
+    if (serverWentSilent())
+        return true;
+    const QSqlDatabase d = handle();
+    if (!d.isOpen())
+        return false;
+    const QVariant h = d.driver()->handle();
+    if (!h.isValid() || !isPgConn(h))
+        return false;
+    PGconn *c = *static_cast<PGconn *const *>(h.constData());
+    return c && PQstatus(c) == CONNECTION_BAD;
+}
+
+QSqlQuery Database::rowQuery() const
+{
+    QSqlQuery q(handle());
+    q.setForwardOnly(m_backend == Backend::SQLite);
+    return q;
+}
+
+void Database::checkRowsEnd(const QSqlQuery &q, const QString &what)
+{
+    if (q.lastError().isValid())
+        fail(QStringLiteral("%1: čtení řádků skončilo chybou, seznam by nebyl úplný").arg(what), q.lastError());
+}
+
+void Database::failed(const QString &what, const QSqlError &err) const
+{
+    if (serverWentSilent()) {
+        Error e(QStringLiteral("Databázový server přestal odpovídat (%1): přes %2 s nepřišla žádná odpověď, proto "
+                               "program spojení ukončil. Rozpracovaná operace se neprovedla a nic z ní nebylo uloženo.")
+                    .arg(description())
+                    .arg(m_answerDeadlineMs / 1000),
+                err.text());
+        e.setSituation(EngineSituation::ConnectionLost);
+        if (!m_silenceTold) {
+            m_silenceTold = true;
+            if (onServerSilent)
+                onServerSilent(e.message());
+        }
+        throw e;
+    }
+    fail(what, err);
+}
 
 bool isNumeric(FieldType t)
 {
@@ -376,15 +523,41 @@ void Database::openPostgres(const QString &host, int port, const QString &dbName
         fail(QStringLiteral("Databázi na serveru %1 nelze otevřít (server neodpovídá nebo připojení odmítl)").arg(server),
              d.lastError());
     }
+    // the answer deadline watches the connection from its first statement on
+    // (the program's statement timeout until the session's own is known)
+    int socket = -1;
+    {
+        const QVariant h = d.driver()->handle();
+        if (h.isValid() && isPgConn(h))
+            if (PGconn *c = *static_cast<PGconn *const *>(h.constData()))
+                socket = PQsocket(c);
+    }
+    m_silenceTold = false;
+    const auto watch = [this, socket](int statementMs) {
+        m_deadline.reset();
+        m_answerDeadlineMs = statementMs + 10000;
+        if (socket >= 0)
+            m_deadline = std::make_unique<ServerDeadline>(socket, m_answerDeadlineMs);
+    };
+    watch(StatementTimeoutMs);
     // the program's own statements end on a server that does not answer
     // them: the statement timeout set for the session (libpq's PGOPTIONS
     // "-c statement_timeout=...", or the role's or database's setting) holds,
     // else the program's own
+    qint64 session = 0;
     {
+        const Wait wait(*this);
         QSqlQuery q(d);
-        if (q.exec(QStringLiteral("select current_setting('statement_timeout')")) && q.next() && q.value(0).toString().trimmed() == QLatin1String("0"))
-            q.exec(QStringLiteral("set statement_timeout = %1").arg(StatementTimeoutMs));
+        if (!q.exec(QStringLiteral("select coalesce(extract(epoch from current_setting('statement_timeout')::interval) * 1000, 0)"))
+            || !q.next())
+            failed(QStringLiteral("Nastavení spojení s databázovým serverem nelze přečíst"), q.lastError());
+        session = q.value(0).toLongLong();
+        if (session <= 0 && !q.exec(QStringLiteral("set statement_timeout = %1").arg(StatementTimeoutMs)))
+            failed(QStringLiteral("Nastavení spojení s databázovým serverem nelze změnit"), q.lastError());
     }
+    // the session's own timeout, once no wait holds the first watch
+    if (session > 0)
+        watch(int(qMin<qint64>(session, 24 * 3600 * 1000)));
     afterOpen();
 }
 
@@ -413,6 +586,7 @@ void Database::close()
 {
     // no statement of a list may outlive the connection
     finishPendingReads(false);
+    m_deadline.reset();
     if (m_txDepth == 0)
         checkpoint();
     m_wrote = false;
@@ -429,6 +603,7 @@ void Database::close()
 
 void Database::refreshCatalog()
 {
+    const Wait wait(*this);
     m_tables.clear();
     m_uniqueTypes.clear();
     QSqlDatabase d = handle();
@@ -436,7 +611,7 @@ void Database::refreshCatalog()
     QStringList names;
     if (m_backend == Backend::SQLite) {
         if (!q.exec(QStringLiteral("select name from sqlite_master where type='table' and name not like 'sqlite_%'")))
-            fail(QStringLiteral("Nelze číst seznam tabulek"), q.lastError());
+            failed(QStringLiteral("Nelze číst seznam tabulek"), q.lastError());
         while (q.next())
             names << q.value(0).toString();
         for (const QString &n : names) {
@@ -479,7 +654,7 @@ void Database::refreshCatalog()
         if (!q.exec(QStringLiteral("select table_name, column_name, data_type, character_maximum_length, column_default "
                                    "from information_schema.columns where table_schema = current_schema() "
                                    "order by table_name, ordinal_position")))
-            fail(QStringLiteral("Nelze číst seznam tabulek"), q.lastError());
+            failed(QStringLiteral("Nelze číst seznam tabulek"), q.lastError());
         while (q.next()) {
             const QString tn = q.value(0).toString();
             TableInfo &ti = m_tables[tn.toLower()];
@@ -658,6 +833,7 @@ static void refuseWhenViewOnly(const QString &reason, const QString &sql)
 
 int Database::exec(const QString &sql, const Params &params)
 {
+    const Wait wait(*this);
     refuseWhenViewOnly(m_viewOnly, sql);
     if (m_txDepth == 0) {
         finishPendingReads(true);
@@ -673,52 +849,56 @@ int Database::exec(const QString &sql, const Params &params)
     if (m_backend == Backend::PostgreSQL && tr.params.isEmpty() && !preparable.match(tr.text).hasMatch()) {
         // PostgreSQL prepares only queries and data changes (not DDL, lock, ...)
         if (!q.exec(tr.text))
-            fail(QStringLiteral("Příkaz SQL se nepodařilo provést"), q.lastError());
+            failed(QStringLiteral("Příkaz SQL se nepodařilo provést"), q.lastError());
     } else {
         if (!q.prepare(tr.text))
-            fail(QStringLiteral("Chybný příkaz SQL"), q.lastError());
+            failed(QStringLiteral("Chybný příkaz SQL"), q.lastError());
         bindAll(q, tr, params, *this);
         if (!q.exec())
-            fail(QStringLiteral("Příkaz SQL se nepodařilo provést"), q.lastError());
+            failed(QStringLiteral("Příkaz SQL se nepodařilo provést"), q.lastError());
     }
     const int n = q.numRowsAffected();
-    if (isDdl)
+    if (isDdl && !m_catalogDeferred)
         refreshCatalog();
     return n;
 }
 
 QVariant Database::scalar(const QString &sql, const Params &params)
 {
+    const Wait wait(*this);
     refuseWhenViewOnly(m_viewOnly, sql);
     beforeStatement();
     const TranslatedSql tr = translateSql(sql, *this);
-    QSqlQuery q(handle());
-    q.setForwardOnly(true);
+    QSqlQuery q = rowQuery();
     if (!q.prepare(tr.text))
-        fail(QStringLiteral("Chybný příkaz SQL"), q.lastError());
+        failed(QStringLiteral("Chybný příkaz SQL"), q.lastError());
     bindAll(q, tr, params, *this);
     if (!q.exec())
-        fail(QStringLiteral("Příkaz SQL se nepodařilo provést"), q.lastError());
-    if (!q.next())
+        failed(QStringLiteral("Příkaz SQL se nepodařilo provést"), q.lastError());
+    if (!q.next()) {
+        checkRowsEnd(q, QStringLiteral("Dotaz"));
         return {};
+    }
     return q.value(0);
 }
 
 void Database::takeWriteLock()
 {
+    const Wait wait(*this);
     // One lock per schema (tests and installations may share a database);
     // it ends with the transaction, whichever way it ends.
     QSqlQuery q(handle());
     if (!q.exec(QStringLiteral("select pg_advisory_xact_lock(7310, hashtext(current_schema()))"))) {
         const QSqlError e = q.lastError();
         rollback();
-        fail(QStringLiteral("Databázi nelze zamknout pro zápis"), e);
+        failed(QStringLiteral("Databázi nelze zamknout pro zápis"), e);
     }
     m_writeLock = true;
 }
 
 void Database::begin(bool immediate)
 {
+    const Wait wait(*this);
     if (immediate && !m_viewOnly.isEmpty())
         throw Error(m_viewOnly);
     if (m_txDepth == 0) {
@@ -738,7 +918,7 @@ void Database::begin(bool immediate)
                                                       : QStringLiteral("begin");
     if (!q.exec(text)) {
         m_txDepth = 0;
-        fail(QStringLiteral("Transakci nelze zahájit"), q.lastError());
+        failed(QStringLiteral("Transakci nelze zahájit"), q.lastError());
     }
     if (immediate && m_backend == Backend::PostgreSQL)
         takeWriteLock();
@@ -748,6 +928,7 @@ void Database::begin(bool immediate)
 
 void Database::commit()
 {
+    const Wait wait(*this);
     if (m_txDepth == 0)
         return;
     if (--m_txDepth > 0)
@@ -763,12 +944,13 @@ void Database::commit()
     if (!q.exec(QStringLiteral("commit"))) {
         QSqlQuery r(handle());
         r.exec(QStringLiteral("rollback"));
-        fail(QStringLiteral("Transakci nelze potvrdit"), q.lastError());
+        failed(QStringLiteral("Transakci nelze potvrdit"), q.lastError());
     }
 }
 
 void Database::rollback()
 {
+    const Wait wait(*this);
     if (m_txDepth == 0)
         return;
     if (--m_txDepth > 0) {

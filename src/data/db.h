@@ -12,11 +12,13 @@
 #include <QDate>
 #include <QHash>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QVariant>
 #include <QVector>
 
 #include <functional>
+#include <memory>
 #include <stdexcept>
 
 struct sqlite3;
@@ -98,6 +100,8 @@ protected:
     ~PendingRead() = default;
 };
 
+class ServerDeadline;
+
 class Database
 {
 public:
@@ -138,6 +142,10 @@ public:
 
     // Catalogue of the open database, read at open and after schema changes.
     void refreshCatalog();
+    // While set, a statement that changes the schema leaves the catalogue to
+    // one refreshCatalog() at the end (a script of many tables; on a server
+    // each reading of the catalogue costs a round of the information schema).
+    void setCatalogDeferred(bool deferred) { m_catalogDeferred = deferred; }
     const TableInfo *table(const QString &name) const; // case-insensitive, ".DB" ignored
     bool hasTable(const QString &name) const { return table(name) != nullptr; }
     QStringList tableNames() const;
@@ -209,6 +217,35 @@ public:
     bool ownChangeExplains(quint64 stamp, const QString &table, const QString &column, const QVariant &before,
                            const QVariant &after) const;
 
+    // A query that reads rows. On SQLite the rows come from the engine as they
+    // are asked for; on PostgreSQL the whole result is taken at once, because
+    // the driver's row-by-row mode throws away the rest of a result as soon as
+    // any other statement (a look-up, a prepare, a "begin") runs on the same
+    // connection, and the list would end early without a word.
+    QSqlQuery rowQuery() const;
+    // After a loop over a query's rows: raises Error when the loop ended on an
+    // error (a result the driver lost, a broken connection) rather than after
+    // the last row. A list is never cut short silently.
+    static void checkRowsEnd(const QSqlQuery &q, const QString &what);
+
+    // On a server, the longest the program waits for one answer: the session's
+    // statement timeout plus 10 s. A server or network that goes silent after
+    // the login (a proxy or VPN that still acknowledges the packets but passes
+    // nothing on) is not noticed by the server's timeout nor by TCP; when the
+    // wait passes this deadline the connection is given up and the statement
+    // fails with Error(ConnectionLost) naming the server.
+    int answerDeadlineMs() const { return m_answerDeadlineMs; }
+    // True once the deadline gave the connection up (until it is opened again).
+    bool serverWentSilent() const;
+    // True when a server connection can no longer be used: given up by the
+    // deadline, or broken (the server ended it, the network failed). Opening
+    // it again is the only way on.
+    bool isBroken() const;
+    // Told once each time the deadline gives the connection up, with the
+    // Czech sentence of the error the statement raises (the window offers to
+    // connect again or to quit).
+    std::function<void(const QString &message)> onServerSilent;
+
     // Converts a value for binding (dates as ISO text, booleans as 0/1 for SQLite).
     QVariant bindValue(const QVariant &v) const;
     // Converts a value read from the engine into the Qt type of the field type.
@@ -216,6 +253,24 @@ public:
 
     // Raises Error from a failed query.
     [[noreturn]] static void fail(const QString &what, const class QSqlError &err);
+    // The same for a query of this connection: a connection that the answer
+    // deadline gave up is told as a server that stopped answering.
+    [[noreturn]] void failed(const QString &what, const class QSqlError &err) const;
+
+    // Held around every wait for the server (one statement, a fetch, a
+    // transaction's begin or end): arms the answer deadline. Nested waits
+    // refresh it. Does nothing on SQLite.
+    class Wait
+    {
+    public:
+        explicit Wait(const Database &db);
+        ~Wait();
+        Wait(const Wait &) = delete;
+        Wait &operator=(const Wait &) = delete;
+
+    private:
+        ServerDeadline *m_deadline;
+    };
 
 private:
     void afterOpen();
@@ -242,6 +297,10 @@ private:
     quint64 m_fileDevice = 0, m_fileInode = 0;
     QVector<PendingRead *> m_pendingReads;
     QVector<OwnRename> m_ownChanges;
+    int m_answerDeadlineMs = 0;
+    std::unique_ptr<ServerDeadline> m_deadline;
+    mutable bool m_silenceTold = false;
+    bool m_catalogDeferred = false;
 };
 
 // Makes a connection view-only for the lifetime of the object (a card shown

@@ -67,15 +67,15 @@ const char *existsQuery(Register reg)
 
 QVector<int> keysOf(Database &db, Register reg, int pcfir)
 {
-    QSqlQuery q(db.handle());
+    QSqlQuery q = db.rowQuery();
     QVector<int> out;
-    q.setForwardOnly(true);
     q.prepare(QString::fromLatin1(itemQuery(reg)).replace(":f", "?"));
     q.bindValue(0, pcfir);
     if (!q.exec())
         Database::fail(QStringLiteral("Nelze načíst položky firmy"), q.lastError());
     while (q.next())
         out << q.value(0).toInt();
+    Database::checkRowsEnd(q, QStringLiteral("Položky firmy"));
     return out;
 }
 

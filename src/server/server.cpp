@@ -352,14 +352,35 @@ void Server::log(const QString &login, const Request &request, const QString &ac
 
 // ---------------------------------------------------------------- requests
 
+// A server connection that broke or went silent is opened again before the
+// next request uses it (the request that met the fault was answered with it).
+static void reopenIfBroken(tz::db::Database &db, const QString &dataPath)
+{
+    if (!db.isBroken())
+        return;
+    try {
+        tz::app::openDataPath(db, dataPath);
+    } catch (const tz::db::Error &e) {
+        // the request's own statement then fails and is answered as unavailable
+        std::fprintf(stderr, "Spojení s databází nelze obnovit: %s\n", qPrintable(e.userText()));
+    }
+}
+
+// The status of a database error: the server gone is "unavailable", not a fault of ours.
+static int statusOf(const tz::db::Error &e)
+{
+    return e.situation() == tz::db::EngineSituation::ConnectionLost ? 503 : 500;
+}
+
 Reply Server::handle(const Request &request)
 {
     try {
+        reopenIfBroken(m_db, m_dataPath);
         return dispatch(request);
     } catch (const HttpError &e) {
         return Reply::error(e.status(), e.message());
     } catch (const tz::db::Error &e) {
-        return Reply::error(500, QStringLiteral("Databáze požadavek neprovedla.\n%1").arg(e.userText()));
+        return Reply::error(statusOf(e), QStringLiteral("Databáze požadavek neprovedla.\n%1").arg(e.userText()));
     } catch (const std::exception &e) {
         return Reply::error(500, QStringLiteral("Požadavek se nepodařilo provést.\n%1").arg(QString::fromLocal8Bit(e.what())));
     }
@@ -471,6 +492,7 @@ tz::db::Database &Server::workerDb()
         tz::app::openDataPath(*db, m_dataPath);
         connections.setLocalData(db);
     }
+    reopenIfBroken(*connections.localData(), m_dataPath);
     return *connections.localData();
 }
 
@@ -483,7 +505,7 @@ Reply Server::run(const Route &route, Context &ctx)
     } catch (const tz::db::Error &e) {
         if (ctx.db().inTransaction())
             ctx.db().rollback();
-        return Reply::error(500, QStringLiteral("Databáze požadavek neprovedla.\n%1").arg(e.userText()));
+        return Reply::error(statusOf(e), QStringLiteral("Databáze požadavek neprovedla.\n%1").arg(e.userText()));
     }
 }
 

@@ -119,8 +119,7 @@ QMap<QChar, QStringList> readAll(Database &db)
 {
     QMap<QChar, QStringList> out;
     QMap<QChar, QSet<QString>> seen;
-    QSqlQuery q(db.handle());
-    q.setForwardOnly(true);
+    QSqlQuery q = db.rowQuery();
     if (!q.exec(QStringLiteral("Select TYP, NAZEV_V from extend_b")))
         Database::fail(QStringLiteral("Pomocné číselníky nelze načíst"), q.lastError());
     while (q.next()) {
@@ -134,6 +133,7 @@ QMap<QChar, QStringList> readAll(Database &db)
         seen[t].insert(value);
         out[t].append(value);
     }
+    Database::checkRowsEnd(q, QStringLiteral("Pomocné číselníky"));
     for (QStringList &l : out)
         sortValues(l);
     return out;

@@ -4,6 +4,8 @@
 #include "codelists.h"
 #include "datadir.h"
 
+#include "enginefixture.h"
+
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -14,8 +16,7 @@ namespace cl = tz::codelists;
 class TstCodeLists : public QObject
 {
     Q_OBJECT
-    QTemporaryDir m_tmp;
-    int m_run = 0;
+    tztest::Engine m_engine;
     std::unique_ptr<Database> m_db;
 
     // Rows given as "TYP|value|number".
@@ -67,11 +68,9 @@ class TstCodeLists : public QObject
 private Q_SLOTS:
     void init()
     {
+        TZ_ENGINE_INIT(m_engine);
         m_db = std::make_unique<Database>(QStringLiteral("codelists"));
-        const QString dir = m_tmp.filePath(QString::number(++m_run));
-        QDir().mkpath(dir);
-        m_db->openSqlite(dir);
-        installSchema(*m_db);
+        m_engine.open(*m_db);
     }
     void cleanup() { m_db.reset(); }
 
@@ -272,8 +271,7 @@ private Q_SLOTS:
     {
         seed({"D|Lana Kolín|1"});
         seedRecords("Lana Kolín");
-        m_db->exec("create trigger no_supplier_change before update of dodavatel on basic"
-                   " begin select raise(abort, 'dodavatel je uzamčen'); end");
+        tztest::addFailingTrigger(*m_db, "no_supplier_change", "update of dodavatel", "basic", "dodavatel je uzamčen");
         try {
             cl::rename(*m_db, 'D', "Lana Kolín", "Lana Praha");
             QFAIL("the rename went through");

@@ -1,8 +1,10 @@
 // The data module: keys, new-row values, carry-over, save hooks, derived fields,
-// planning queries and the removal of companies, on a real database.
+// planning queries and the removal of companies, on a real database of either
+// engine (enginefixture.h).
 #include "datadir.h"
 #include "datamodule.h"
 #include "deletion.h"
+#include "enginefixture.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -12,8 +14,7 @@ using namespace tz::db;
 class TstDataModule : public QObject
 {
     Q_OBJECT
-    QTemporaryDir m_tmp;
-    int m_run = 0;
+    tztest::Engine m_engine;
     std::unique_ptr<Database> m_db;
     std::unique_ptr<TDM> m_dm;
 
@@ -31,11 +32,9 @@ class TstDataModule : public QObject
 private Q_SLOTS:
     void init()
     {
+        TZ_ENGINE_INIT(m_engine);
         m_db = std::make_unique<Database>(QStringLiteral("dm"));
-        const QString dir = m_tmp.filePath(QString::number(++m_run));
-        QDir().mkpath(dir);
-        m_db->openSqlite(dir);
-        installSchema(*m_db);
+        m_engine.open(*m_db);
         exec("insert into firmy (PCFir, Firma) values (1, 'Alfa')");
         exec("insert into firmy (PCFir, Firma) values (7, 'Sedmá')");
         m_dm = std::make_unique<TDM>(m_db.get());
@@ -105,7 +104,7 @@ private Q_SLOTS:
     void twoWorkstationsNeverOverwriteEachOther()
     {
         Database otherDb(QStringLiteral("dm-other"));
-        otherDb.openSqlite(m_db->dataDir());
+        m_engine.openAgain(otherDb);
         TDM other(&otherDb);
         for (TDM *dm : {m_dm.get(), &other}) {
             dm->setSelectedCompany(1);
@@ -267,7 +266,8 @@ private Q_SLOTS:
         QCOMPARE(m_dm->BasicView.field("prameny")->asInteger(), 0);
         QVERIFY(m_dm->BasicView.field("Nazev_t")->isNull()); // no type 5 among spreader beams
         exec("insert into zz_basic (Firma, Poradi, Druh) values (1, 1, '1')");
-        exec("insert into zz_revize (iD, Poradi, Typ, Zpusobile, CisZapisu, CisZapisuNum, CisZapisu2) values (1, 1, '3', 0, 'I-', 8, '/26')");
+        exec("insert into zz_revize (iD, Poradi, Typ, Zpusobile, CisZapisu, CisZapisuNum, CisZapisu2) values (1, 1, '3', :z, 'I-', 8, '/26')",
+             Params{{"z", false}});
         m_dm->ZZBasicView.open();
         m_dm->zz_revize.open();
         QCOMPARE(m_dm->zz_revize.field("Typ_look")->asString(), QStringLiteral("Inspekce"));
@@ -282,7 +282,8 @@ private Q_SLOTS:
         exec("insert into basic (Firma, PORADI, DRUH) values (1, 3, 'Q')");  // no such kind
         m_dm->setSelectedCompany(999);
         QCOMPARE(column(m_dm->Basic, "PORADI"), QStringList{"1"});
-        QCOMPARE(m_dm->Basic.fieldAt(0)->name(), QStringLiteral("Firma"));
+        // (a server spells its column names in lower case)
+        QCOMPARE(m_dm->Basic.fieldAt(0)->name().compare(QStringLiteral("Firma"), Qt::CaseInsensitive), 0);
         QVERIFY(m_dm->Basic.findField("Firma_1"));
         QVERIFY(!m_dm->Basic.field("ZAVES")->isVisible());
         QVERIFY(m_dm->Basic.field("DAT_PLAN_1")->isVisible());
@@ -415,11 +416,11 @@ private Q_SLOTS:
         exec("insert into zz_revize (iD, Poradi, Polozky, Zavady) values (5, 1, 9, 9)");
         exec("insert into zz_polozkyrev (Revize, Polozka) values (9, 1)");
         // a trigger stands for a failure half-way
-        exec("create trigger fail_delete before delete on zz_revize begin select raise(abort, 'zamčeno'); end");
+        tztest::addFailingTrigger(*m_db, "fail_delete", "delete", "zz_revize", "zamčeno");
         QVERIFY_THROWS_EXCEPTION(Error, deleteItem(*m_db, Register::Equipment, 1));
         QCOMPARE(m_db->scalar("select count(*) from zz_polozkyrev").toInt(), 1);
         QCOMPARE(m_db->scalar("select count(*) from zz_basic").toInt(), 1);
-        exec("drop trigger fail_delete");
+        tztest::dropFailingTrigger(*m_db, "fail_delete", "zz_revize");
         QVERIFY(deleteItem(*m_db, Register::Equipment, 1));
         QCOMPARE(m_db->scalar("select count(*) from zz_polozkyrev").toInt(), 0);
         QVERIFY(!deleteItem(*m_db, Register::Equipment, 1));

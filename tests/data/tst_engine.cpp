@@ -1,7 +1,9 @@
-// The database engine interface on a real SQLite database with the program's schema.
+// The database engine interface on a real database with the program's schema,
+// on SQLite and on PostgreSQL (enginefixture.h).
 #include "datadir.h"
 #include "dataset.h"
 #include "db.h"
+#include "enginefixture.h"
 
 #include <QImage>
 #include <QSqlQuery>
@@ -14,20 +16,30 @@ using namespace tz::db;
 class TstEngine : public QObject
 {
     Q_OBJECT
-    QTemporaryDir m_tmp;
+    tztest::Engine m_engine;
     std::unique_ptr<Database> m_db;
-    int m_run = 0;
 
     void exec(const QString &sql, const Params &p = {}) { m_db->exec(sql, p); }
+    // `n` more accessories of company 1 from PORADI `first` on, in one transaction
+    void insertHeap(int first, int n)
+    {
+        Transaction tx(*m_db, true);
+        for (int i = 1; i <= n; ++i)
+            exec("insert into basic (Firma, PORADI, DRUH, TYP, POPIS, NOSNOST_1, DAT_PLAN_1) values (1, :p, 'R', :t, :d, :n, :dp)",
+                 Params{{"p", first + i - 1},
+                        {"t", i % 4},
+                        {"d", QStringLiteral("Hromada %1").arg(i % 10)},
+                        {"n", i * 10.5},
+                        {"dp", i % 3 == 0 ? QVariant() : QVariant(QDate(2027, 1, 1 + i % 28))}});
+        tx.commit();
+    }
 
 private Q_SLOTS:
     void init()
     {
+        TZ_ENGINE_INIT(m_engine);
         m_db = std::make_unique<Database>(QStringLiteral("test"));
-        const QString dir = m_tmp.filePath(QString::number(++m_run));
-        QDir().mkpath(dir);
-        m_db->openSqlite(dir);
-        installSchema(*m_db);
+        m_engine.open(*m_db);
         exec("insert into firmy (PCFir, Firma) values (1, 'Alfa s.r.o.')");
         exec("insert into firmy (PCFir, Firma) values (2, 'Beta a.s.')");
         exec("insert into basic (Firma, PORADI, DRUH, TYP, POPIS, EVID_C, DELKA, DAT_PLAN_1) values (1, 1, 'R', 2, 'Řetěz A', 'E1', 2.5, '2026-01-10')");
@@ -71,7 +83,8 @@ private Q_SLOTS:
         ds.setSql(sql);
         ds.open();
         if (QByteArray(QTest::currentDataTag()) == "table.* after a column") {
-            QCOMPARE(ds.fieldAt(0)->name(), QStringLiteral("Firma"));
+            // (a server spells its column names in lower case)
+            QCOMPARE(ds.fieldAt(0)->name().compare(QStringLiteral("Firma"), Qt::CaseInsensitive), 0);
             QVERIFY(ds.findField("Firma_1"));
             QCOMPARE(ds.field("Firma")->asString(), QStringLiteral("Beta a.s."));
             QCOMPARE(ds.field("Firma_1")->asInteger(), 2);
@@ -94,7 +107,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("sql");
         QTest::newRow("every column of the accessories") << "select * from basic order by poradi";
-        QTest::newRow("expressions without a declared type")
+        if (!tztest::onPostgres()) // SQLite's own literals and types
+            QTest::newRow("expressions without a declared type")
             << "select poradi, poradi * 1.5 as pul, popis || '!' as t, null as n, count(*) over () as pocet, "
                "DAT_PLAN_1 as datum, x'00ff' as b from basic order by poradi";
         QTest::newRow("joined tables") << "select firmy.firma, basic.* from basic, firmy where basic.firma=firmy.pcfir order by poradi";
@@ -102,7 +116,8 @@ private Q_SLOTS:
     void valuesReadStraightMatchTheDriver()
     {
         QFETCH(QString, sql);
-        exec("update basic set NOSNOST_1 = 3150, POZNAMKA = 'a\nb', DAT_VYROBY = '' where poradi = 2");
+        exec("update basic set NOSNOST_1 = 3150, POZNAMKA = 'a\nb', DAT_VYROBY = :v where poradi = 2",
+             Params{{"v", tztest::onPostgres() ? QVariant() : QVariant(QString())}});
         Dataset ds(m_db.get());
         ds.setSql(sql);
         ds.open();
@@ -142,9 +157,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, filter);
         QFETCH(QString, where);
-        exec("insert into basic (Firma, PORADI, DRUH, TYP, POPIS, NOSNOST_1, DAT_PLAN_1) with recursive n(i) as (select 1 "
-             "union all select i + 1 from n where i < 400) select 1, 100 + i, 'R', i % 4, 'Hromada ' || (i % 10), i * 10.5, "
-             "case when i % 3 = 0 then null else '2027-01-' || printf('%02d', 1 + i % 28) end from n");
+        insertHeap(101, 1200);
         const QString sql = QStringLiteral("select * from basic order by poradi");
         for (const bool beforeOpen : {true, false}) {
             Dataset ds(m_db.get());
@@ -184,6 +197,7 @@ private Q_SLOTS:
     // it to its end, so that no statement stays open.
     void openListKeepsNoWriterWaiting()
     {
+        TZ_SQLITE_ONLY("the write-ahead journal of the data file; a server has its own concurrency");
         exec("insert into basic (Firma, PORADI, DRUH, POPIS) with recursive n(i) as (select 1 union all select i + 1 from n "
              "where i < 3000) select 1, 100 + i, 'R', 'Hromada ' || i from n");
         QCOMPARE(m_db->scalar("pragma journal_mode").toString(), QStringLiteral("wal"));
@@ -388,7 +402,7 @@ private Q_SLOTS:
     {
         // a second connection on the same file stands for another workstation
         Database other(QStringLiteral("other"));
-        other.openSqlite(m_db->dataDir());
+        m_engine.openAgain(other);
         Dataset a(m_db.get()), b(&other);
         for (Dataset *d : {&a, &b}) {
             d->setSql("Select * from basic");
@@ -524,7 +538,8 @@ private Q_SLOTS:
         ds.post();
         ds.refresh();
         QCOMPARE(ds.field("Poznamka")->type(), FieldType::Memo);
-        QCOMPARE(ds.field("Pict")->type(), FieldType::Graphic);
+        // a server's bytea column is binary data; the declared picture type is SQLite's
+        QCOMPARE(ds.field("Pict")->type(), tztest::onPostgres() ? FieldType::Blob : FieldType::Graphic);
         QCOMPARE(ds.field("Poznamka")->asString(), QStringLiteral("První řádek\nDruhý řádek s „uvozovkami“"));
         QCOMPARE(ds.field("Poznamka")->displayText(), QStringLiteral("První řádek …"));
         QImage back;
@@ -564,6 +579,53 @@ private Q_SLOTS:
         }
         QCOMPARE(m_db->scalar("select count(*) from basic").toInt(), 3);
         QVERIFY(!m_db->inTransaction());
+    }
+
+    // A list longer than the first slice read stays whole whatever runs on
+    // the same connection before it is read to its end: a look-up per row
+    // (as an export or a mass entry makes), another list opened, a
+    // transaction begun, written and committed. (On a server the driver's
+    // row-by-row mode used to drop the rest of the result at the second
+    // statement, and every list ended at 64 rows.)
+    void listsStayWholeWhileOtherStatementsRun()
+    {
+        insertHeap(100, 1500);
+        const int all = 1503;
+        {
+            Dataset list(m_db.get());
+            list.setSql("select * from basic order by poradi");
+            list.open();
+            int rows = 0;
+            for (list.first(); !list.eof(); list.next(), ++rows)
+                m_db->scalar("select count(*) from revize where poradi = :p", Params{{"p", list.field("PORADI")->asInteger()}});
+            QCOMPARE(rows, all);
+        }
+        {
+            Dataset list(m_db.get()), other(m_db.get());
+            list.setSql("select poradi, popis from basic order by poradi");
+            list.open();
+            other.setSql("select * from firmy");
+            other.open();
+            QCOMPARE(list.recordCount(), all);
+        }
+        {
+            Dataset list(m_db.get());
+            list.setSql("select poradi from basic order by poradi");
+            list.open();
+            Transaction tx(*m_db, true);
+            Dataset inside(m_db.get());
+            inside.setSql("select poradi from basic where poradi >= :p order by poradi");
+            inside.setParam("p", 1000);
+            inside.open();
+            exec("update basic set POPIS = 'Zde' where PORADI = 1500");
+            QCOMPARE(inside.recordCount(), 600);
+            tx.commit();
+            QCOMPARE(list.recordCount(), all);
+            int last = 0;
+            for (list.first(); !list.eof(); list.next())
+                last = list.field("poradi")->asInteger();
+            QCOMPARE(last, 1599);
+        }
     }
 
     void lazyReadingOfLargeResults()

@@ -3,6 +3,8 @@
 #include "dataset.h"
 #include "dates.h"
 
+#include "enginefixture.h"
+
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -11,7 +13,7 @@ using namespace tz::db;
 class TstFilter : public QObject
 {
     Q_OBJECT
-    QTemporaryDir m_tmp;
+    tztest::Engine m_engine;
     std::unique_ptr<Database> m_db;
     std::unique_ptr<Dataset> m_ds;
 
@@ -26,9 +28,9 @@ class TstFilter : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
+        TZ_ENGINE_INIT(m_engine);
         m_db = std::make_unique<Database>(QStringLiteral("filter"));
-        m_db->openSqlite(m_tmp.path());
-        installSchema(*m_db);
+        m_engine.open(*m_db);
         m_db->exec("insert into firmy (PCFir, Firma) values (1, 'Alfa')");
         const char *rows[] = {
             "(1, 1, 'R', 1, 'Řetěz jednopramenný', 1.5, '2005-02-01', 'A12')",

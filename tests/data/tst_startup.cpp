@@ -1,4 +1,6 @@
 // Start-up rules: the data directory, the settings file, the schema step and dates.
+// SQLite only: these are the rules of a data directory and its files on disk
+// (a server database is made by init and checked in tst_schemastep).
 #include "codepage.h"
 #include "datadir.h"
 #include "dataset.h"

@@ -146,6 +146,8 @@ int cmdInit(const QStringList &args)
             return 1;
         }
         db::installSchema(d);
+        // the same step as every start of the window, the server and the commands
+        app::applySchemaStep(d, QDate::currentDate());
         if (demo)
             db::loadDemoData(d);
         out() << "Založena databáze " << server.url() << (demo ? " s ukázkovými daty" : "") << "\n";
@@ -164,6 +166,7 @@ int cmdInit(const QStringList &args)
     db::Database d;
     d.openSqlite(dir);
     db::installSchema(d);
+    app::applySchemaStep(d, QDate::currentDate());
     if (demo)
         db::loadDemoData(d);
     out() << "Vytvořen datový adresář " << QDir(dir).absolutePath() << (demo ? " s ukázkovými daty" : "") << "\n";

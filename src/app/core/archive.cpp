@@ -365,8 +365,7 @@ bool dumpServer(const ArchiveSource &source, std::vector<std::pair<QString, QByt
                 columns.append(QJsonObject{{QStringLiteral("name"), c.name}, {QStringLiteral("type"), tz::db::typeName(c.type)}});
                 select << quoted(c.name);
             }
-            QSqlQuery rq(h);
-            rq.setForwardOnly(true);
+            QSqlQuery rq = d.rowQuery();
             if (!rq.exec(QStringLiteral("select %1 from %2").arg(select.join(QLatin1Char(',')), quoted(ti->name))))
                 Database::fail(QStringLiteral("Tabulku %1 nelze číst").arg(ti->name), rq.lastError());
             while (rq.next()) {
@@ -377,6 +376,7 @@ bool dumpServer(const ArchiveSource &source, std::vector<std::pair<QString, QByt
                 if ((rows.size() % 500) == 0 && !rep.report(rep.step, n, tables.size(), false))
                     return false;
             }
+            Database::checkRowsEnd(rq, QStringLiteral("Tabulka %1").arg(ti->name));
             const QJsonObject doc{{QStringLiteral("table"), ti->name}, {QStringLiteral("columns"), columns}, {QStringLiteral("rows"), rows}};
             files.emplace_back(ti->name + QStringLiteral(".json"), QJsonDocument(doc).toJson(QJsonDocument::Compact));
         }
@@ -931,6 +931,14 @@ RestoreResult restoreArchive(Database &db, const QString &zipPath, bool confirme
     }
 
     if (server) {
+        // the server's tables as this version of the program has them, so that
+        // an archive of any older version fits a database made by any newer one
+        try {
+            applySchemaStep(db, QDate::currentDate());
+        } catch (const tz::db::Error &e) {
+            r.message = unchanged(QStringLiteral("Databázi nelze převést na schéma programu: %1").arg(e.userText()));
+            return r;
+        }
         // every table file read and checked against the server's tables first
         QList<QJsonObject> docs;
         for (const Accepted &a : std::as_const(accepted)) {

@@ -30,6 +30,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QTimer>
 
 int main(int argc, char **argv)
 {
@@ -92,6 +93,10 @@ int main(int argc, char **argv)
         tz::gui::showError(nullptr, e.userText());
         return 1;
     }
+    // a list whose rest could not be read while the program was idle says so
+    tz::db::Dataset::onReadFailed = [](const QString &text) {
+        QTimer::singleShot(0, qApp, [text] { tz::gui::showError(nullptr, text); });
+    };
     tz::db::TDM dm(&db);
     // the sizes the user gives the windows are kept in the program's settings
     tz::gui::setWindowSizeFile(folder.iniPath());

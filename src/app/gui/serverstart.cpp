@@ -5,6 +5,7 @@
 #include "prompts.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -43,6 +44,8 @@ bool openServerAtStart(tz::db::Database &db, tz::db::ServerAddress server, QWidg
         }
         try {
             tz::app::openServerDatabase(db, server);
+            // a server that goes silent later is asked about the same way
+            watchServer(db, server);
             return true;
         } catch (const tz::db::Error &e) {
             if (splash)
@@ -66,6 +69,37 @@ bool openServerAtStart(tz::db::Database &db, tz::db::ServerAddress server, QWidg
                 return false;
         }
     }
+}
+
+void watchServer(tz::db::Database &db, const tz::db::ServerAddress &server)
+{
+    db.onServerSilent = [&db, server](const QString &message) {
+        // after the operation that met the silence has ended and said so
+        QTimer::singleShot(0, qApp, [&db, server, message] {
+            static bool asking = false;
+            if (asking)
+                return;
+            asking = true;
+            QString text = message;
+            for (;;) {
+                if (!askRetry(nullptr, text)) {
+                    asking = false;
+                    QCoreApplication::exit(1);
+                    return;
+                }
+                try {
+                    tz::app::openServerDatabase(db, server);
+                    if (db.onReopened)
+                        db.onReopened(QStringLiteral("Spojení s databázovým serverem je obnoveno, seznamy se načtou znovu. "
+                                                     "Co máte rozepsáno ve formuláři, zůstává; uložte to znovu."));
+                    break;
+                } catch (const tz::db::Error &e) {
+                    text = e.userText();
+                }
+            }
+            asking = false;
+        });
+    };
 }
 
 } // namespace tz::gui
