@@ -319,6 +319,7 @@ private:
     QString m_places;     // the file the program writes the places into
     QProcess *m_program = nullptr;
     QStringList m_log;    // what the steps saw (values before and after a wheel notch)
+    QHash<QString, QString> m_first;   // the value a widget showed when a wheel notch first came over it
 
     // ---------------------------------------------------------- the program
 
@@ -341,8 +342,12 @@ private:
     {
         m_case = QDir(m_work).filePath(name.simplified().replace(QLatin1Char(' '), QLatin1Char('_')));
         QDir(m_case).removeRecursively();
-        if (!copyTree(m_template, m_case))
-            return false;
+        return copyTree(m_template, m_case) && launch(ini);
+    }
+
+    // The program started in the case's folder with the settings file `ini`.
+    bool launch(const QByteArray &ini)
+    {
         QDir().mkpath(m_case + QStringLiteral("/home"));
         QFile f(m_case + QStringLiteral("/tavozz.ini"));
         if (!f.open(QIODevice::WriteOnly) || f.write(ini) != ini.size())
@@ -350,6 +355,7 @@ private:
         f.close();
         m_places = m_case + QStringLiteral("/places.txt");
         m_log.clear();
+        m_first.clear();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("DISPLAY"), m_display);
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));   // whatever the suite exports
@@ -450,6 +456,7 @@ private:
     {
         if (f.active)
             return true;
+        m_log << QStringLiteral("okno %1 dostalo klávesnici od testu (xdotool windowfocus)").arg(f.what());
         xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), f.winId});
         f = waitFor([](const Front &g) { return g.active; });
         return f.active;
@@ -538,6 +545,8 @@ private:
     //   wheel W up|down    one wheel notch over W
     //   key KEY...         keys (xdotool names) to the window in front
     //   type TEXT          typed text
+    //   unchanged W        W shows what it showed before the first wheel notch over it
+    //   answer KEY         a message box of the program is in front; KEY answers it
     //   shot               a screenshot of the screen
     //   enter-fields       Enter in every text field of the window in front
     QString step(const QString &s)
@@ -584,6 +593,8 @@ private:
             if (!p)
                 return error;
             const Place was = *p;
+            if (!m_first.contains(name))
+                m_first.insert(name, was.value);
             QStringList args = pointAt(was) << QStringLiteral("click") << (up ? QStringLiteral("4") : QStringLiteral("5"));
             if (!xdo(args))
                 return QStringLiteral("xdotool: ") + args.join(QLatin1Char(' '));
@@ -603,6 +614,21 @@ private:
                 ? QStringList{QStringLiteral("key")} + arg.split(QLatin1Char(' '))
                 : QStringList{QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), arg};
             return xdo(args) ? QString() : QStringLiteral("xdotool: ") + args.join(QLatin1Char(' '));
+        }
+        if (verb == QLatin1String("unchanged")) {
+            const Place *p = f.find(arg);
+            if (!p)
+                return QStringLiteral("%1 není v okně %2").arg(arg, f.what());
+            return p->value == m_first.value(arg) ? QString()
+                                                  : QStringLiteral("%1 ukazuje „%2“ místo „%3“").arg(arg, p->value, m_first.value(arg));
+        }
+        if (verb == QLatin1String("answer")) {
+            // a message box or question of the program: its key (Return, Escape, alt+a...)
+            f = waitFor([](const Front &g) { return g.cls == QLatin1String("QMessageBox"); });
+            if (f.cls != QLatin1String("QMessageBox"))
+                return QStringLiteral("čekáno na dotaz, vpředu je %1").arg(f.what());
+            m_log << QStringLiteral("dotaz „%1“ zodpovězen klávesou %2").arg(f.title, arg);
+            return step(QStringLiteral("key ") + arg);
         }
         if (verb == QLatin1String("shot")) {
             shoot(arg.isEmpty() ? QStringLiteral("obrazovka") : arg);
@@ -647,13 +673,9 @@ private:
 
     // A case: the program started on a fresh copy, the steps, the program
     // ended, the tables compared.
-    void runCase(const QByteArray &ini, const QStringList &steps, const QStringList &ignored)
+    void runCase(const QByteArray &ini, const QStringList &steps, const QStringList &ignored, const QString &knownFault = {})
     {
         QVERIFY(startProgram(QString::fromUtf8(QTest::currentDataTag()), ini));
-        // the start brings an older data directory up to date before the
-        // first window: the rows as they are then are the ones compared
-        const Front first = waitFor([](const Front &f) { return !f.cls.isEmpty(); });
-        QVERIFY2(!first.cls.isEmpty(), "program neukázal žádné okno");
         QString error;
         const Dump before = dumpTables(database(), &error);
         QVERIFY2(error.isEmpty(), qPrintable(error));
@@ -682,32 +704,53 @@ private:
         QFile notes(m_case + QStringLiteral("/prubeh.txt"));
         if (notes.open(QIODevice::WriteOnly))
             notes.write((steps.join(QLatin1Char('\n')) + QStringLiteral("\n--\n") + record.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
-        QVERIFY2(!exitedEarly, "program skončil během případu (viz program.log)");
-        QVERIFY2(changed.isEmpty(), qPrintable(QStringLiteral("uložená data se změnila:\n") + changed.join(QLatin1Char('\n'))));
-        QVERIFY2(failed.isEmpty(), qPrintable(failed));
+        QStringList faults;
+        if (exitedEarly)
+            faults << QStringLiteral("program skončil během případu (viz program.log)");
+        if (!failed.isEmpty())
+            faults << failed;
+        if (!changed.isEmpty())
+            faults << QStringLiteral("uložená data se změnila:\n") + changed.join(QLatin1Char('\n'));
+        // a fault known and not yet mended is reported as expected; once it is
+        // mended the case passes unexpectedly and its mark has to go
+        if (!knownFault.isEmpty())
+            QEXPECT_FAIL("", qPrintable(knownFault), Continue);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }
 
-    static QStringList openAccessory(const QString &evid)
+    // The start with company 1, a register, its row chosen by a click and
+    // opened by Enter, as the user opens a card.
+    static QStringList openFromList(const char *reg, const char *row, const char *card)
     {
-        return {QStringLiteral("company Strojírny"), QStringLiteral("click SB_VP"), QStringLiteral("click DBGrid1@") + evid,
-                QStringLiteral("key Return"), QStringLiteral("wait TfVazaci")};
+        return {QStringLiteral("company Strojírny"), QStringLiteral("click ") + QString::fromUtf8(reg),
+                QStringLiteral("click DBGrid1@") + QString::fromUtf8(row), QStringLiteral("key Return"),
+                QStringLiteral("wait ") + QString::fromUtf8(card)};
     }
-    static QStringList openEquipment(const QString &evid)
-    {
-        return {QStringLiteral("company Strojírny"), QStringLiteral("click SB_ZZ"), QStringLiteral("click DBGrid1@") + evid,
-                QStringLiteral("key Return"), QStringLiteral("wait TfZdvihaci")};
-    }
-    static QStringList openPerson(const QString &name)
-    {
-        return {QStringLiteral("company Strojírny"), QStringLiteral("click SB_Lide"), QStringLiteral("click DBGrid1@") + name,
-                QStringLiteral("key Return"), QStringLiteral("wait TfLide")};
-    }
+    static QStringList openAccessory(const char *evid) { return openFromList("SB_VP", evid, "TfVazaci"); }
+    static QStringList openEquipment(const char *evid) { return openFromList("SB_ZZ", evid, "TfZdvihaci"); }
+    static QStringList openPerson(const char *name) { return openFromList("SB_Lide", name, "TfLide"); }
 
     void addColumns()
     {
         QTest::addColumn<QByteArray>("ini");
         QTest::addColumn<QStringList>("steps");
         QTest::addColumn<QStringList>("ignored");
+        QTest::addColumn<QString>("knownFault");
+    }
+    void runRow()
+    {
+        QFETCH(QByteArray, ini);
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, ignored);
+        QFETCH(QString, knownFault);
+        runCase(ini, steps, ignored, knownFault);
+    }
+    static QStringList list(std::initializer_list<const char *> items)
+    {
+        QStringList l;
+        for (const char *i : items)
+            l << QString::fromUtf8(i);
+        return l;
     }
 
 private Q_SLOTS:
@@ -720,6 +763,17 @@ private Q_SLOTS:
         QDir(m_template).removeRecursively();
         QVERIFY(QDir().mkpath(m_template));
         QVERIFY(runCli({QStringLiteral("init"), m_template + QStringLiteral("/Datazz"), QStringLiteral("--demo")}));
+        // one start brings the new data directory up to date (the schema step
+        // before the company is chosen): the cases compare from there
+        m_case = m_template;
+        QVERIFY(launch(QByteArray()));
+        const Front f = waitFor([](const Front &g) { return g.is(QStringLiteral("TFSelFirma")); });
+        stopProgram();
+        QVERIFY2(f.is(QStringLiteral("TFSelFirma")), qPrintable(QStringLiteral("první start: vpředu je ") + f.what()));
+        for (const char *made : {"home", "places.txt", "program.log", "tavozz.ini"}) {
+            const QString path = QDir(m_template).filePath(QString::fromLatin1(made));
+            QFileInfo(path).isDir() ? QDir(path).removeRecursively() : QFile::remove(path);
+        }
     }
     void cleanup() { stopProgram(); }
 
@@ -729,45 +783,106 @@ private Q_SLOTS:
     void wheel_data()
     {
         addColumns();
-        QTest::newRow("karta VP") << QByteArray()
-                                  << openAccessory(QStringLiteral("R-001")) + QStringList{
-                                         QStringLiteral("wheel JAK_TRIDA down"), QStringLiteral("wheel STREDISKO down"), QStringLiteral("wheel DAT_POSL_1 down"),
-                                         QStringLiteral("wheel PERIODA1 up"), QStringLiteral("wheel PERIODA3 down"),
-                                         QStringLiteral("shot"),
-                                         QStringLiteral("click Okbtn"), QStringLiteral("wait F_Main")}
-                                  << QStringList();
-        QTest::newRow("karta ZZ") << QByteArray()
-                                  << openEquipment(QStringLiteral("MJ-01")) + QStringList{
-                                         QStringLiteral("wheel Int_Revize up"), QStringLiteral("wheel Dat_Revize down"),
-                                         QStringLiteral("wheel Typ_J down"), QStringLiteral("wheel Provozovatel down"),
-                                         QStringLiteral("wheel PocetKladkostroju down"), QStringLiteral("shot"),
-                                         QStringLiteral("click _040SpeedButton21"), QStringLiteral("wait F_Main")}
-                                  << QStringList();
-        QTest::newRow("karta osoby") << QByteArray()
-                                     << openPerson(QStringLiteral("Malý")) + QStringList{
-                                            QStringLiteral("wheel MEISkol1 up"), QStringLiteral("wheel MEIProh1 down"),
-                                            QStringLiteral("wheel MEPSkol1 down"), QStringLiteral("shot"),
-                                            QStringLiteral("click SpeedButton1"), QStringLiteral("wait F_Main")}
-                                     // OK on the person card stamps the change date even when nothing
-                                     // changed, a fault of its own: the wheel is judged by the rest
-                                     << QStringList{QStringLiteral("l_basic.datum_akt")};
+        QTest::newRow("karta VP")
+            << QByteArray()
+            << openAccessory("R-001") + list({"wheel JAK_TRIDA down", "wheel STREDISKO down", "wheel DAT_POSL_1 down",
+                                              "wheel PERIODA1 up", "wheel PERIODA3 down", "shot",
+                                              "unchanged PERIODA3", "unchanged JAK_TRIDA",
+                                              "click Okbtn", "wait F_Main"})
+            << QStringList() << QString();
+        QTest::newRow("karta ZZ")
+            << QByteArray()
+            << openEquipment("MJ-01") + list({"wheel Int_Revize down", "wheel Dat_Revize down", "wheel Typ_J up",
+                                              "wheel Provozovatel down", "wheel PocetKladkostroju down", "shot",
+                                              "click _040SpeedButton21", "wait F_Main"})
+            << QStringList() << QString();
+        QTest::newRow("karta osoby")
+            << QByteArray()
+            << openPerson("Malý") + list({"wheel MEISkol1 up", "wheel MEIProh1 down", "wheel MEPSkol1 down", "shot",
+                                          "click SpeedButton1", "wait F_Main"})
+            // OK on the person card stamps the change date even when nothing
+            // changed, a fault of its own: the wheel is judged by the rest
+            << list({"l_basic.datum_akt"}) << QString();
         QTest::newRow("průběh revizí partnera")
             << QByteArray("[Set]\r\nrovena=1\r\n")
-            << openAccessory(QStringLiteral("R-001")) + QStringList{
-                   QStringLiteral("dblclick DBGridPrubeh@2026"), QStringLiteral("wait TFPrubeh_rov"),
-                   QStringLiteral("wheel VYSLEDEK down"), QStringLiteral("wheel TYPREVIZE down"),
-                   QStringLiteral("wheel Firma down"), QStringLiteral("wheel PROVEDL down"), QStringLiteral("shot"),
-                   QStringLiteral("key Escape"), QStringLiteral("wait TfVazaci"), QStringLiteral("click Cancelbtn"),
-                   QStringLiteral("wait F_Main")}
-            << QStringList();
+            << openAccessory("R-001") + list({"dblclick DBGridPrubeh@2026", "wait TFPrubeh_rov", "wheel VYSLEDEK down",
+                                              "wheel TYPREVIZE down", "wheel Firma down", "wheel PROVEDL down", "shot",
+                                              "key Escape", "wait TfVazaci", "click Cancelbtn", "wait F_Main"})
+            << QStringList() << QString();
+        QTest::newRow("den plánování")
+            << QByteArray()
+            << list({"company Strojírny", "click SB_VP", "click SBPlanovani", "wheel DatePlan down", "wheel DatePlan up",
+                     "shot", "unchanged DatePlan"})
+            << QStringList() << QString();
     }
-    void wheel()
+    void wheel() { runRow(); }
+
+    // Enter in every text field of a window with a default button (or one
+    // whose buttons could become it) neither confirms nor stores: the window
+    // stays, and leaving it without OK leaves the rows as they were.
+    void enter_data()
     {
-        QFETCH(QByteArray, ini);
-        QFETCH(QStringList, steps);
-        QFETCH(QStringList, ignored);
-        runCase(ini, steps, ignored);
+        addColumns();
+        QTest::newRow("karta osoby")
+            << QByteArray() << openPerson("Malý") + list({"enter-fields", "shot", "click SpeedButton2", "wait F_Main"})
+            << QStringList() << QString();
+        QTest::newRow("průkaz")
+            << QByteArray()
+            << openPerson("Malý") + list({"click Prukaz1", "wait TFPrukaz", "enter-fields", "shot", "key Escape", "wait TfLide",
+                                          "click SpeedButton2", "wait F_Main"})
+            << QStringList()
+            << QStringLiteral("Enter v poli okna Průkaz je zavře výchozím tlačítkem Zavřít a údaje předá kartě osoby");
+        QTest::newRow("firma")
+            << QByteArray()
+            << list({"wait TFSelFirma", "click DBGrid1@Strojírny", "click Opravit", "wait TFFirma", "enter-fields", "shot",
+                     "click Zrusit", "wait TFSelFirma"})
+            << QStringList()
+            << QStringLiteral("Enter v poli karty firmy stiskne OK (výchozí tlačítko) a firmu uloží");
+        QTest::newRow("údaje o organizaci")
+            << QByteArray()
+            << list({"company Strojírny", "click menu:Číselníky_a_nastavení", "click menu:MIOrganizace", "wait FOrganizace",
+                     "enter-fields", "shot", "click Zrusit", "wait F_Main"})
+            << QStringList() << QString();
+        QTest::newRow("školení")
+            << QByteArray()
+            << list({"company Strojírny", "click SB_Lide", "click SBPlanovani", "click Skoleni", "wait TfSkoleni",
+                     "enter-fields", "shot", "click Zavrit", "wait F_Main"})
+            << QStringList()
+            << QStringLiteral("Enter v poli okna Školení potvrdí účast (výchozí tlačítko) a školení uloží");
     }
+    void enter() { runRow(); }
+
+    // Browsing, previews and cancelling store nothing.
+    void browse_data()
+    {
+        addColumns();
+        QTest::newRow("průběh revizí VP, Zrušit")
+            << QByteArray()
+            << openAccessory("R-001") + list({"dblclick DBGridPrubeh@2026", "wait TFPrubeh", "click DBGrid1@2024", "key Down",
+                                              "key Up", "shot", "click ZrusitBtn", "wait TfVazaci", "click Cancelbtn",
+                                              "wait F_Main"})
+            << QStringList() << QString();
+        QTest::newRow("náhled karty VP")
+            << QByteArray()
+            << openAccessory("R-001") + list({"click NahledKarty", "wait TFormSestP", "shot", "key Escape", "wait TfVazaci",
+                                              "click Cancelbtn", "wait F_Main"})
+            << QStringList() << QString();
+        QTest::newRow("náhled karty ZZ")
+            << QByteArray()
+            << openEquipment("MJ-01") + list({"click SpeedButton3", "wait TFormSestP", "shot", "key Escape",
+                                              "wait TfZdvihaci", "click _097SpeedButton22", "wait F_Main"})
+            << QStringList() << QString();
+        QTest::newRow("nová karta VP, Zrušit")
+            << QByteArray()
+            << list({"company Strojírny", "click SB_VP", "click SBDruh1", "click _057addbtn", "wait TfVazaci", "click POPIS", "type Zkouška",
+                     "shot", "click Cancelbtn", "wait F_Main"})
+            << QStringList() << QString();
+        QTest::newRow("karta osoby, změna a Zrušit")
+            << QByteArray()
+            << openPerson("Malý") + list({"click Jmeno", "type Karel", "shot", "click SpeedButton2", "wait F_Main"})
+            << QStringList() << QString();
+    }
+    void browse() { runRow(); }
 };
 
 int main(int argc, char **argv)

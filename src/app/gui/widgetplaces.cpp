@@ -233,7 +233,7 @@ void startWidgetPlaces(const QString &file)
     auto *order = new ShownOrder(qApp);
     qApp->installEventFilter(order);
     auto *timer = new QTimer(qApp);
-    timer->setInterval(100);
+    timer->setInterval(50);
     auto tick = std::make_shared<quint64>(0);
     QObject::connect(timer, &QTimer::timeout, qApp, [file, tick, order] {
         QSaveFile out(file);

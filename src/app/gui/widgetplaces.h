@@ -6,7 +6,7 @@
 
 namespace tz::gui {
 
-// Writes, a few times a second, into `file` (replaced as a whole each time):
+// Writes, twenty times a second, into `file` (replaced as a whole each time):
 //   tick N
 //   window NAME CLASS x y w h          (the modal dialog or active window)
 //   focus NAME CLASS                   (the widget with the keyboard focus)
