@@ -898,6 +898,7 @@ int main(int argc, char **argv)
     const QString name = argc > 1 && argv[1][0] != '-' ? QString::fromLocal8Bit(argv[1]).section(QLatin1Char(':'), 0, 0)
                                                        : QStringLiteral("vse");
     const QString work = QDir(QStringLiteral(REALINPUT_WORK)).filePath(name);
+    QDir(work).removeRecursively();   // only this run's cases are left to look at
     QDir().mkpath(work);
     for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT})
         signal(sig, endChildrenAndDie);
