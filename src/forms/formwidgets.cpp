@@ -38,6 +38,19 @@ QWidget *valueWidget(QWidget *w)
     return nullptr;
 }
 
+// A spontaneous wheel event gives the focus to the widget under the pointer
+// whose policy includes Qt::WheelFocus (combo and spin boxes have it) before
+// any event filter sees the event: the guard would find the box focused and let
+// the notch change it. Such a box takes the focus by a click or Tab only.
+void noFocusByWheel(QObject *o)
+{
+    if (!qobject_cast<QComboBox *>(o) && !qobject_cast<QAbstractSpinBox *>(o))
+        return;
+    auto *w = static_cast<QWidget *>(o);
+    if ((w->focusPolicy() & Qt::WheelFocus) == Qt::WheelFocus)
+        w->setFocusPolicy(Qt::StrongFocus);
+}
+
 bool hasFocusWithin(QWidget *w)
 {
     QWidget *f = QApplication::focusWidget();
@@ -52,12 +65,19 @@ public:
 protected:
     bool eventFilter(QObject *o, QEvent *e) override
     {
+        if (e->type() == QEvent::Polish) {
+            noFocusByWheel(o);
+            return false;
+        }
         if (e->type() == QEvent::Wheel) {
             auto *w = qobject_cast<QWidget *>(o);
             QWidget *box = w ? valueWidget(w) : nullptr;
             if (!box || hasFocusWithin(box))
                 return false;
-            scrollAround(box, static_cast<QWheelEvent *>(e));
+            auto *we = static_cast<QWheelEvent *>(e);
+            scrollAround(box, we);
+            // handled here: the notch goes to no parent of the box
+            we->accept();
             return true;
         }
         if (e->type() == QEvent::KeyPress) {
@@ -113,12 +133,17 @@ void installInputGuards()
         return;
     guard = new InputGuard(qApp);
     qApp->installEventFilter(guard);
+    // the boxes polished before the guard was there
+    for (QWidget *w : QApplication::allWidgets())
+        noFocusByWheel(w);
 }
 
 void guardRecordForm(QWidget *form)
 {
     installInputGuards();
     form->setProperty(kEnterMovesOn, true);
+    for (QWidget *w : form->findChildren<QWidget *>())
+        noFocusByWheel(w);
 }
 
 void keepTypedText(QComboBox *c)

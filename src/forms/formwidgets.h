@@ -19,6 +19,8 @@ QPushButton *namedButton(const QString &caption, const QString &name, QWidget *p
 // the mouse wheel over a combo box, spin box or date edit that does not have
 // the focus scrolls the surrounding view (the card) instead of stepping the
 // value; only a widget the user has clicked into or tabbed to takes the wheel.
+// The wheel itself never gives such a widget the focus (their focus policy is
+// Qt::StrongFocus), or a real notch would focus the box and then change it.
 void installInputGuards();
 
 // The same for a record form, and Enter in any of its one-line fields (edits,

@@ -3,7 +3,8 @@
 // (standard and partner window) over results of both vocabularies and empty
 // ones, then closing it, leaves every stored row byte for byte; a change on
 // one row writes that row only; the mouse wheel over an input widget without
-// the focus changes nothing; a period typed as "3" is stored as 3; Enter in a
+// the focus changes nothing (and a real notch gives no combo or spin box the
+// focus); a period typed as "3" is stored as 3; Enter in a
 // card's fields never prints.
 #include "accessorycard.h"
 #include "datadir.h"
@@ -342,6 +343,33 @@ private Q_SLOTS:
             QWheelEvent again = wheelDown(box);
             QApplication::sendEvent(box, &again);
             QVERIFY(valueOf(box) != value);
+        }
+        card->CancelbtnClick();
+    }
+
+    // A real notch gives the focus to the widget under the pointer whose
+    // policy includes the wheel before any event filter sees the notch (the
+    // synthetic events above never do): no combo or spin box of a card, or of
+    // any window made after the guard, keeps that policy.
+    void wheelGivesNoFocus()
+    {
+        auto card = openCard(1);
+        QVERIFY(card);
+        QStringList byWheel;
+        for (QWidget *w : card->findChildren<QWidget *>())
+            if ((qobject_cast<QComboBox *>(w) || qobject_cast<QAbstractSpinBox *>(w))
+                && (w->focusPolicy() & Qt::WheelFocus) == Qt::WheelFocus)
+                byWheel << w->objectName();
+        QVERIFY2(byWheel.isEmpty(), qPrintable(byWheel.join(", ")));
+        QDialog other;
+        auto *lay = new QVBoxLayout(&other);
+        const QList<QWidget *> boxes{new QComboBox, new QSpinBox, new QDateEdit};
+        for (QWidget *b : boxes)
+            lay->addWidget(b);
+        other.show();
+        for (QWidget *b : boxes) {
+            QCOMPARE(b->focusPolicy(), Qt::StrongFocus);
+            QVERIFY(b->focusPolicy() & Qt::ClickFocus);   // a click still gives it the focus
         }
         card->CancelbtnClick();
     }

@@ -7,6 +7,7 @@
 #include "prompts.h"
 #include "serverstart.h"
 #include "splash.h"
+#include "widgetplaces.h"
 #ifdef TZ_HAVE_REPORTS
 #include "reportwindows.h"
 #endif
@@ -41,6 +42,9 @@ int main(int argc, char **argv)
     QLocale::setDefault(QLocale(QLocale::Czech, QLocale::CzechRepublic));
     // the wheel never changes an input widget the user is not in
     tz::gui::installInputGuards();
+    // the real-input tests find the widgets by their place on the screen
+    if (const QString places = qEnvironmentVariable("TAVOZZ_TEST_GEOMETRY"); !places.isEmpty())
+        tz::gui::startWidgetPlaces(places);
     // the standard dialogs speak Czech; without the translations they stay in English
     QString translations;
     if (!tz::gui::installCzechTranslations(&translations))
