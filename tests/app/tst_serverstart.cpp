@@ -9,6 +9,7 @@
 #include "serverstart.h"
 
 #include <QApplication>
+#include <functional>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QElapsedTimer>
@@ -19,6 +20,21 @@
 #include "silentlistener.h"
 #include "silentproxy.h"
 
+
+// Answers the question "Zkusit znovu" / "Ukončit" whenever it is shown:
+// `retry(text)` says which button the user presses.
+static void answerRetryQuestions(QTimer &answer, std::function<bool(const QString &text)> retry)
+{
+    answer.setInterval(50);
+    QObject::connect(&answer, &QTimer::timeout, [retry = std::move(retry)] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || box->objectName() != QLatin1String("serverRetry") || !box->isVisible())
+            return;
+        const bool again = retry(box->text());
+        box->findChild<QPushButton *>(again ? QStringLiteral("retryButton") : QStringLiteral("quitButton"))->click();
+    });
+    answer.start();
+}
 
 class TstServerStart : public QObject
 {
@@ -56,17 +72,11 @@ private Q_SLOTS:
         QStringList texts;
         bool splashHiddenWhileAsking = true;
         QTimer answer;
-        answer.setInterval(50);
-        QObject::connect(&answer, &QTimer::timeout, [&] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box || box->objectName() != QLatin1String("serverRetry") || !box->isVisible())
-                return;
-            texts << box->text();
+        answerRetryQuestions(answer, [&](const QString &text) {
+            texts << text;
             splashHiddenWhileAsking = splashHiddenWhileAsking && !splash.isVisible();
-            const bool retry = asked++ < retries;
-            box->findChild<QPushButton *>(retry ? QStringLiteral("retryButton") : QStringLiteral("quitButton"))->click();
+            return asked++ < retries;
         });
-        answer.start();
         tz::db::Database db(QStringLiteral("silent_start"));
         const bool opened = tz::gui::openServerAtStart(db, server, &splash);
         answer.stop();
@@ -142,17 +152,12 @@ private Q_SLOTS:
         QStringList texts;
         bool exited = false;
         QTimer answer;
-        answer.setInterval(50);
-        QObject::connect(&answer, &QTimer::timeout, [&] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box || box->objectName() != QLatin1String("serverRetry") || !box->isVisible())
-                return;
-            texts << box->text();
+        answerRetryQuestions(answer, [&](const QString &text) {
+            texts << text;
             if (retry)
                 proxy.recover();   // the network is back
-            box->findChild<QPushButton *>(retry ? QStringLiteral("retryButton") : QStringLiteral("quitButton"))->click();
+            return retry;
         });
-        answer.start();
         QEventLoop loop;
         QTimer::singleShot(20000, &loop, [&] { loop.exit(2); });
         QTimer poll;

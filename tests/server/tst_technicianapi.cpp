@@ -3,6 +3,7 @@
 // forged CSRF token), finding items, cards, recording an equipment and an
 // accessory inspection once per key, photographs checked by type and size,
 // and the protocol as PDF read back with pdftotext.
+#include "enginefixture.h"
 #include "attachments.h"
 #include "routes.h"
 #include "server.h"
@@ -98,6 +99,7 @@ class TstTechnicianApi : public QObject
     Q_OBJECT
 
     QTemporaryDir m_dir;
+    tztest::Engine m_engine;   // the service's data on either engine
     QString m_data;
     std::unique_ptr<tz::web::Server> m_server;
     quint16 m_port = 0;
@@ -116,7 +118,14 @@ class TstTechnicianApi : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        m_data = m_dir.filePath(QStringLiteral("data"));
+        TZ_ENGINE_INIT(m_engine);
+        if (tztest::onPostgres()) {
+            tz::db::Database empty(QStringLiteral("empty"));
+            m_engine.open(empty, false);
+            m_data = m_engine.target();
+        } else {
+            m_data = m_dir.filePath(QStringLiteral("data"));
+        }
         cli({"init", m_data, "--demo"});
         cli({"user", "add", m_data, "technik1", "--role", "technik"}, QByteArray(kPassword) + "\n");
         cli({"user", "add", m_data, "zakaznik1", "--role", "zakaznik", "--firma", "1"}, QByteArray(kPassword) + "\n");
