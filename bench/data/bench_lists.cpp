@@ -275,12 +275,12 @@ void fill(Database &db, const Sizes &n)
         for (int r = 0; r < 3; ++r) {
             ++inspection;
             db.exec("insert into zz_revize (iD, Poradi, Datum, Typ, Polozky, Zavady, Zpusobile, Provedl, CisZapisu, Platnost) "
-                    "values (:id, :p, :dt, '1', :id, :id, 1, 'Technik', :c, :pl)",
+                    "values (:id, :p, :dt, '1', :id, :id, :yes, 'Technik', :c, :pl)",
                     Params{{"id", inspection}, {"p", i}, {"dt", last.addYears(-r)}, {"c", QStringLiteral("R-%1/ZZ").arg(inspection)},
-                           {"pl", last.addYears(1 - r)}});
+                           {"pl", last.addYears(1 - r)}, {"yes", true}});
             for (int item = 1; item <= 10; ++item)
-                db.exec("insert into zz_polozkyrev (Revize, Polozka, Oznaceni, Vysledek) values (:r, :i, :o, 1)",
-                        Params{{"r", inspection}, {"i", item}, {"o", QString::number(item)}});
+                db.exec("insert into zz_polozkyrev (Revize, Polozka, Oznaceni, Vysledek) values (:r, :i, :o, :yes)",
+                        Params{{"r", inspection}, {"i", item}, {"o", QString::number(item)}, {"yes", true}});
             db.exec("insert into zz_zavady (ID, PC, Zavada, Odstranit) values (:z, 1, 'Opotřebené lano', 'do 30 dnů')",
                     Params{{"z", inspection}});
         }

@@ -18,6 +18,9 @@
 #include <cstring>
 #include <optional>
 #include <QSqlError>
+#include <QSqlResult>
+
+#include <libpq-fe.h>
 #include <QSqlField>
 #include <QSqlRecord>
 
@@ -359,6 +362,7 @@ void Dataset::open()
         }
         buildFields(columns);
         m_query = std::move(q);
+        takeServerResult();
     }
     m_readStamp = m_db->ownChangeStamp();
     m_allFetched = false;
@@ -461,6 +465,7 @@ void Dataset::dropStatement()
         m_stmt = nullptr;
     }
     m_stmtRow = false;
+    m_pgResult = nullptr; // owned by the query
     m_query.reset();
     m_allFetched = true;
     if (registered && m_db)
@@ -799,6 +804,85 @@ QStringList Dataset::fieldNames() const
     return out;
 }
 
+// How a server column is packed: as a whole number, a binary number, a
+// yes/no, binary data or text (dates come as ISO text, as SQLite keeps them).
+enum ServerPacking : char { ServerText, ServerInteger, ServerFloat, ServerBool, ServerBytes };
+
+void Dataset::takeServerResult()
+{
+    m_pgResult = nullptr;
+    const QSqlResult *r = m_query ? m_query->result() : nullptr;
+    const QVariant h = r ? r->handle() : QVariant();
+    if (!h.isValid() || (qstrcmp(h.typeName(), "pg_result*") != 0 && qstrcmp(h.typeName(), "PGresult*") != 0))
+        return; // the driver's own rows, value by value
+    PGresult *res = *static_cast<PGresult *const *>(h.constData());
+    if (!res || PQresultStatus(res) != PGRES_TUPLES_OK || PQnfields(res) != m_sqlColumns)
+        return;
+    m_pgResult = res;
+    m_pgRow = 0;
+    m_pgRows = PQntuples(res);
+    m_pgPacking.assign(size_t(m_sqlColumns), ServerText);
+    for (int i = 0; i < m_sqlColumns; ++i) {
+        switch (PQftype(res, i)) {
+        case 16: m_pgPacking[size_t(i)] = ServerBool; break;                       // bool
+        case 20: case 21: case 23: m_pgPacking[size_t(i)] = ServerInteger; break;  // int8, int2, int4
+        case 700: case 701: case 1700: m_pgPacking[size_t(i)] = ServerFloat; break; // float4, float8, numeric
+        case 17: m_pgPacking[size_t(i)] = ServerBytes; break;                      // bytea
+        default: break;
+        }
+    }
+    m_lastText.assign(size_t(m_sqlColumns), LastText());
+    m_fieldTypes.resize(size_t(m_sqlColumns));
+    for (int i = 0; i < m_sqlColumns; ++i)
+        m_fieldTypes[size_t(i)] = m_fields[size_t(i)]->m_type;
+}
+
+void Dataset::packServerRow(int row)
+{
+    std::string &packed = m_packBuffer;
+    packed.clear();
+    for (int i = 0; i < m_sqlColumns; ++i) {
+        if (PQgetisnull(m_pgResult, row, i)) {
+            packed.push_back(PackNull);
+            continue;
+        }
+        const char *v = PQgetvalue(m_pgResult, row, i);
+        const int n = PQgetlength(m_pgResult, row, i);
+        switch (m_pgPacking[size_t(i)]) {
+        case ServerInteger: {
+            const qint64 x = std::strtoll(v, nullptr, 10);
+            packed.push_back(PackInteger);
+            packed.append(reinterpret_cast<const char *>(&x), sizeof x);
+            break;
+        }
+        case ServerBool: {
+            const qint64 x = v[0] == 't' ? 1 : 0;
+            packed.push_back(PackInteger);
+            packed.append(reinterpret_cast<const char *>(&x), sizeof x);
+            break;
+        }
+        case ServerFloat: {
+            const double x = QByteArray::fromRawData(v, n).toDouble();
+            packed.push_back(PackFloat);
+            packed.append(reinterpret_cast<const char *>(&x), sizeof x);
+            break;
+        }
+        case ServerBytes: {
+            size_t len = 0;
+            unsigned char *bytes = PQunescapeBytea(reinterpret_cast<const unsigned char *>(v), &len);
+            packBytes(packed, PackBlob, bytes, int(len));
+            PQfreemem(bytes);
+            break;
+        }
+        default:
+            packBytes(packed, PackText, v, n);
+            break;
+        }
+    }
+    m_rows.emplace_back();
+    m_packed.emplace_back(packed);
+}
+
 bool Dataset::fetchOne()
 {
     if (m_allFetched || (!m_query && !m_stmt))
@@ -854,6 +938,12 @@ bool Dataset::fetchOne()
         }
         m_rows.emplace_back();
         m_packed.emplace_back(packed); // a piece of the row's own size
+    } else if (m_pgResult) {
+        if (m_pgRow >= m_pgRows) {
+            dropStatement();
+            return false;
+        }
+        packServerRow(m_pgRow++);
     } else {
         if (!m_query->next()) {
             // the end of the rows, or a result the driver lost: never a short list

@@ -31,6 +31,7 @@
 #include <vector>
 
 struct sqlite3_stmt;
+struct pg_result;
 
 namespace tz::db {
 
@@ -290,6 +291,8 @@ private:
     void readOn();
     void executeSqlite(sqlite3 *h, const TranslatedSql &tr);
     bool fetchOne();
+    void takeServerResult();
+    void packServerRow(int row);
     void fetchAll();
     void ensureRow(int row);
     void buildFields(const QVector<ColumnMeta> &columns);
@@ -335,6 +338,11 @@ private:
     std::unique_ptr<QSqlQuery> m_query;
     sqlite3_stmt *m_stmt = nullptr; // SQLite: the statement read directly through the engine
     bool m_stmtRow = false;                // a row stepped to and not yet taken
+    // PostgreSQL: the driver's whole result (owned by m_query), its rows
+    // packed as they are taken, and how each column is packed
+    pg_result *m_pgResult = nullptr;
+    int m_pgRow = 0, m_pgRows = 0;
+    std::vector<char> m_pgPacking;
     bool m_readOnQueued = false;
     quint64 m_readStamp = 0;               // the database's own-change stamp when the rows were read
     bool m_allFetched = true;
