@@ -75,8 +75,10 @@ private:
             const Clock::time_point due = m_due;
             m_cv.wait_until(l, due);
             if (!m_stop && m_depth > 0 && m_due == due && Clock::now() >= due) {
-                ::shutdown(m_socket, SHUT_RDWR);
+                // told before the socket goes: the waiting statement wakes at
+                // once and must find the reason already set
                 m_fired = true;
+                ::shutdown(m_socket, SHUT_RDWR);
             }
         }
     }
