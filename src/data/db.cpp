@@ -100,6 +100,17 @@ static bool isPgConn(const QVariant &h)
     return qstrcmp(h.typeName(), "pg_conn*") == 0 || qstrcmp(h.typeName(), "PGconn*") == 0;
 }
 
+// libpq's handle of an open server connection (nullptr otherwise).
+static PGconn *serverHandle(const QSqlDatabase &d)
+{
+    if (!d.isOpen())
+        return nullptr;
+    const QVariant h = d.driver()->handle();
+    if (!h.isValid() || !isPgConn(h))
+        return nullptr;
+    return *static_cast<PGconn *const *>(h.constData());
+}
+
 Database::Wait::Wait(const Database &db) : m_deadline(db.m_deadline.get())
 {
     if (m_deadline)
@@ -123,13 +134,7 @@ bool Database::isBroken() const
         return false;
     if (serverWentSilent())
         return true;
-    const QSqlDatabase d = handle();
-    if (!d.isOpen())
-        return false;
-    const QVariant h = d.driver()->handle();
-    if (!h.isValid() || !isPgConn(h))
-        return false;
-    PGconn *c = *static_cast<PGconn *const *>(h.constData());
+    PGconn *c = serverHandle(handle());
     return c && PQstatus(c) == CONNECTION_BAD;
 }
 
@@ -527,13 +532,8 @@ void Database::openPostgres(const QString &host, int port, const QString &dbName
     }
     // the answer deadline watches the connection from its first statement on
     // (the program's statement timeout until the session's own is known)
-    int socket = -1;
-    {
-        const QVariant h = d.driver()->handle();
-        if (h.isValid() && isPgConn(h))
-            if (PGconn *c = *static_cast<PGconn *const *>(h.constData()))
-                socket = PQsocket(c);
-    }
+    PGconn *c = serverHandle(d);
+    const int socket = c ? PQsocket(c) : -1;
     m_silenceTold = false;
     const auto watch = [this, socket](int statementMs) {
         m_deadline.reset();
